@@ -1,0 +1,79 @@
+#ifndef QUIRN__TESTS__SUPPORT__ALLOC_COUNTER_HPP
+#define QUIRN__TESTS__SUPPORT__ALLOC_COUNTER_HPP
+
+// Counts heap allocations and frees made by the calling thread while a scope is armed, by
+// replacing the global operator new and delete. Include it in exactly one translation unit of
+// a test program.
+
+#include <atomic>
+#include <cstddef>
+#include <cstdlib>
+#include <new>
+
+namespace QUIRN::Testing
+{
+
+struct AllocationCounts
+{
+    long allocations = 0;
+    long frees = 0;
+};
+
+inline thread_local bool allocation_counting_armed = false;
+inline thread_local AllocationCounts allocation_counts;
+
+/// While alive, counts what the current thread allocates and frees.
+class CountAllocations
+{
+    public:
+        CountAllocations() noexcept
+        {
+            allocation_counts = AllocationCounts();
+            allocation_counting_armed = true;
+        }
+
+        ~CountAllocations() noexcept
+        {
+            allocation_counting_armed = false;
+        }
+
+        AllocationCounts counts() const noexcept
+        {
+            return allocation_counts;
+        }
+};
+
+inline void* counted_allocate(std::size_t size)
+{
+    if (allocation_counting_armed) {
+        ++allocation_counts.allocations;
+    }
+
+    void* const memory = std::malloc(size == 0 ? 1 : size);
+
+    if (memory == nullptr) {
+        throw std::bad_alloc();
+    }
+
+    return memory;
+}
+
+inline void counted_free(void* memory) noexcept
+{
+    if (memory != nullptr && allocation_counting_armed) {
+        ++allocation_counts.frees;
+    }
+
+    std::free(memory);
+}
+
+}
+
+void* operator new(std::size_t size) { return QUIRN::Testing::counted_allocate(size); }
+void* operator new[](std::size_t size) { return QUIRN::Testing::counted_allocate(size); }
+void operator delete(void* memory) noexcept { QUIRN::Testing::counted_free(memory); }
+void operator delete[](void* memory) noexcept { QUIRN::Testing::counted_free(memory); }
+void operator delete(void* memory, std::size_t) noexcept { QUIRN::Testing::counted_free(memory); }
+void operator delete[](void* memory, std::size_t) noexcept { QUIRN::Testing::counted_free(memory); }
+
+#endif
