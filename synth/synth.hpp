@@ -28,7 +28,7 @@ class Synth : public Midi::EventHandler, public SignalProducer
         typedef Voice<SignalProducer> Modulator;
         typedef Voice<Modulator::VolumeApplier> Carrier;
 
-        enum ParamId {
+        enum ParamId : int {
             MIX = 0,
             PM = 1,
             FM = 2,
@@ -337,7 +337,7 @@ class Synth : public Midi::EventHandler, public SignalProducer
             ENVELOPE_6 = 154,
         };
 
-        enum MessageType {
+        enum MessageType : Byte {
             SET_PARAM = 1,
             ASSIGN_CONTROLLER = 2,
             REFRESH_PARAM = 3,
