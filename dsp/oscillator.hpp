@@ -184,8 +184,6 @@ class Oscillator : public SignalProducer
         ) noexcept;
 
     private:
-        static constexpr bool HAS_MODULATOR_TYPE = !is_lfo;
-
         void initialize_instance();
 
         void allocate_buffers(Integer const size);
@@ -223,7 +221,8 @@ class Oscillator : public SignalProducer
         Number phase_offset;
         Seconds start_time_offset;
 
-        /// The last round that was rendered or skipped.
+        /// The last round that was rendered or skipped: a round is skipped
+        /// at most once, and never after it was rendered.
         Integer handled_round;
 
         bool is_on;

@@ -255,8 +255,9 @@ class FloatParam : public Param<Number>
         template<class LFOClass>
         static Sample const* const* produce_lfo(LFO* lfo, Integer round, Integer sample_count);
 
+        /// Whose values and bindings this parameter reports and renders: the
+        /// end of its chain of leaders that have no envelope.
         FloatParam const* get_effective_leader() const noexcept;
-        FloatParam* get_effective_leader() noexcept;
 
         Number clamp(Number const value) const noexcept;
 
@@ -281,6 +282,11 @@ class FloatParam : public Param<Number>
         /// clock is advanced at most once per round.
         void advance_clock_for_skipped_round(Integer const round, Integer const sample_count) noexcept;
 
+        /// A reader that renders a parameter which another reader of the same
+        /// round has skipped gets the block from the clock the round began
+        /// with, so that its events are handled at their own samples.
+        void undo_skipped_round(Integer const round) noexcept;
+
         FloatParam* const leader;
         FlexibleController* flexible_controller;
         Envelope const* envelope;
@@ -298,6 +304,10 @@ class FloatParam : public Param<Number>
 
         /// The last round in which the parameter was rendered or skipped.
         Integer handled_round;
+
+        /// The last round whose skip advanced the clock, and the clock before.
+        Integer skipped_round;
+        Seconds time_before_skipped_round;
 };
 
 
@@ -609,7 +619,9 @@ inline FloatParam::FloatParam(
     constantness_round(-1),
     constantness(false),
     latest_event_type(SET_VALUE_EVENT),
-    handled_round(-1)
+    handled_round(-1),
+    skipped_round(-1),
+    time_before_skipped_round(0.0)
 {
 }
 
@@ -635,7 +647,9 @@ inline FloatParam::FloatParam(FloatParam& leader)
     constantness_round(-1),
     constantness(false),
     latest_event_type(SET_VALUE_EVENT),
-    handled_round(-1)
+    handled_round(-1),
+    skipped_round(-1),
+    time_before_skipped_round(0.0)
 {
 }
 
@@ -673,18 +687,6 @@ inline void FloatParam::set_ratio(Number const ratio) noexcept
 inline FloatParam const* FloatParam::get_effective_leader() const noexcept
 {
     FloatParam const* param = this;
-
-    while (param->leader != nullptr && param->leader->envelope == nullptr) {
-        param = param->leader;
-    }
-
-    return param;
-}
-
-
-inline FloatParam* FloatParam::get_effective_leader() noexcept
-{
-    FloatParam* param = this;
 
     while (param->leader != nullptr && param->leader->envelope == nullptr) {
         param = param->leader;
@@ -870,7 +872,20 @@ inline void FloatParam::advance_clock_for_skipped_round(
     }
 
     handled_round = round;
+    skipped_round = round;
+    time_before_skipped_round = current_time;
     current_time += (Seconds)sample_count_or_block_size(sample_count) * sampling_period;
+}
+
+
+inline void FloatParam::undo_skipped_round(Integer const round) noexcept
+{
+    if (skipped_round != round) {
+        return;
+    }
+
+    skipped_round = -1;
+    current_time = time_before_skipped_round;
 }
 
 
@@ -892,10 +907,14 @@ Sample const* const* FloatParam::produce(
     );
 
     if (float_param->is_following_leader()) {
+        float_param->leader->undo_skipped_round(round);
+
         return SignalProducer::produce<FloatParam>(
             float_param->leader, round, sample_count
         );
     }
+
+    float_param->undo_skipped_round(round);
 
     return SignalProducer::produce<FloatParamClass>(float_param, round, sample_count);
 }
@@ -1123,11 +1142,7 @@ Sample const* ModulatableFloatParam<ModulatorSignalProducerClass>::produce_if_no
         return nullptr;
     }
 
-    if (is_following_leader()) {
-        return SignalProducer::produce<FloatParam>(leader, round, sample_count)[0];
-    }
-
-    return SignalProducer::produce< ModulatableFloatParam<ModulatorSignalProducerClass> >(
+    return FloatParam::produce< ModulatableFloatParam<ModulatorSignalProducerClass> >(
         this, round, sample_count
     )[0];
 }

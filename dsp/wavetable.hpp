@@ -26,6 +26,11 @@
 #include <cmath>
 #include <cstddef>
 
+/*
+Not needed by the code here: included first so that the shared math tables
+are always built before the standard waveforms when the module loads.
+*/
+#include "dsp/math.hpp"
 #include "dsp/signal_producer.hpp"
 
 

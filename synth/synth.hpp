@@ -337,7 +337,7 @@ class Synth : public Midi::EventHandler, public SignalProducer
             ENVELOPE_6 = 154,
         };
 
-        enum MessageType : Byte {
+        enum MessageType : int {
             SET_PARAM = 1,
             ASSIGN_CONTROLLER = 2,
             REFRESH_PARAM = 3,

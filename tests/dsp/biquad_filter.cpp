@@ -415,6 +415,33 @@ TEST(BiquadFilter, PerSampleCoefficientsEqualConstantOnesForEqualValues)
 }
 
 
+TEST(BiquadFilter, TwoSegmentsRenderTheSameAsOne)
+{
+    std::vector<double> const input = noise(4 * BLOCK_SIZE, 31);
+
+    for (bool const is_per_sample : {false, true}) {
+        SCOPED_TRACE(is_per_sample ? "per-sample coefficients" : "constant coefficients");
+
+        MonoFilter whole, split;
+
+        for (MonoFilter* mono : {&whole, &split}) {
+            mono->configure(Biquad::PEAKING, 900.0, 2.0, 8.0);
+
+            if (is_per_sample) {
+                mono->filter.frequency.schedule_linear_ramp(3.0 * BLOCK_SIZE / 44100.0, 4000.0);
+            }
+        }
+
+        /* An event of no meaning to the filter splits each round at sample 37. */
+        for (Integer round = 0; round != 4; ++round) {
+            split.filter.schedule(7, ((double)round * BLOCK_SIZE + 37.0) / 44100.0);
+        }
+
+        EXPECT_EQ(split.run(input), whole.run(input));
+    }
+}
+
+
 TEST(BiquadFilter, SweptCutoffUsesOneCoefficientSetPerSample)
 {
     MonoFilter mono;

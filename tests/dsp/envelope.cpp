@@ -236,6 +236,42 @@ TEST_F(EnvelopeTest, RetriggerStartsOverFromTheInitialLevel)
 }
 
 
+TEST(Envelope, ContourDoesNotDependOnTheBlockSize)
+{
+    Integer const sample_count = 22050;
+    std::vector<double> reference;
+
+    for (Integer const block_size : {128, 37, 1, 1000}) {
+        SCOPED_TRACE(::testing::Message() << "block size " << block_size);
+
+        Envelope envelope("N1");
+        FloatParam param("X", -3.0, 5.0, 0.0);
+
+        envelope.delay_time.set_value(0.013);
+        envelope.decay_time.set_value(0.1);
+        envelope.hold_time.set_value(0.05);
+        param.set_block_size(block_size);
+        param.set_envelope(&envelope);
+        param.start_envelope(0.001);
+        param.end_envelope(0.3);
+
+        std::vector<double> samples = render_param(
+            param, (sample_count + block_size - 1) / block_size, block_size
+        );
+        samples.resize((std::size_t)sample_count);
+
+        if (reference.empty()) {
+            reference = samples;
+            continue;
+        }
+
+        for (std::size_t i = 0; i != samples.size(); ++i) {
+            ASSERT_NEAR(reference[i], samples[i], 1e-9) << "sample " << i;
+        }
+    }
+}
+
+
 TEST(Envelope, ParamWithoutEnvelopeIgnoresStartAndEnd)
 {
     FloatParam leader("L", 0.0, 1.0, 0.25);

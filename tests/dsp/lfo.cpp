@@ -256,6 +256,43 @@ TEST_F(LFOTest, EveryWaveformIsPeriodicAndStaysNearItsRange)
 }
 
 
+TEST(LFO, OutputDoesNotDependOnTheBlockSize)
+{
+    Integer const sample_count = 8000;
+    std::vector<double> reference;
+
+    for (Integer const block_size : {128, 37, 1000}) {
+        SCOPED_TRACE(::testing::Message() << "block size " << block_size);
+
+        LFO lfo("L1");
+
+        lfo.set_block_size(block_size);
+        lfo.waveform.set_value(LFO::LFOOscillator::SOFT_TRIANGLE);
+        lfo.frequency.set_value(7.0);
+        lfo.max.schedule_linear_ramp(0.1, 0.4);
+        lfo.start(0.002);
+
+        std::vector<double> samples;
+
+        for (Integer round = 0; (Integer)samples.size() < sample_count; ++round) {
+            Sample const* const* const block = SignalProducer::produce<LFO>(&lfo, round, block_size);
+            samples.insert(samples.end(), block[0], block[0] + block_size);
+        }
+
+        samples.resize((std::size_t)sample_count);
+
+        if (reference.empty()) {
+            reference = samples;
+            continue;
+        }
+
+        for (std::size_t i = 0; i != samples.size(); ++i) {
+            ASSERT_NEAR(reference[i], samples[i], 1e-9) << "sample " << i;
+        }
+    }
+}
+
+
 TEST_F(LFOTest, WaveStandsStillInRoundsInWhichNothingReadsIt)
 {
     LFO never_skipped("L2");

@@ -361,6 +361,32 @@ TEST_F(VoiceOscillatorTest, HarmonicsChangedMeanwhileApplyWhenCustomIsSelectedAg
 }
 
 
+TEST_F(VoiceOscillatorTest, HarmonicsAndWaveformFollowTheirMidiControllers)
+{
+    MidiController harmonic_controller;
+    MidiController waveform_controller;
+    params.amplitude.set_value(1.0);
+    params.harmonics[1].set_midi_controller(&harmonic_controller);
+    params.waveform.set_midi_controller(&waveform_controller);
+
+    /* Ratio 1 is the last waveform, the custom one; ratio 0.75 is 0.5. */
+    waveform_controller.change(1.0);
+    harmonic_controller.change(0.75);
+    start(441.0);
+    std::vector<double> const first = recorder.render(44100);
+    EXPECT_NEAR(0.5, Spectrum::amplitude_at(first, 882.0, SAMPLE_RATE), 1e-4);
+
+    harmonic_controller.change(0.0);
+    std::vector<double> const second = recorder.render(44100);
+    EXPECT_NEAR(1.0, Spectrum::amplitude_at(second, 882.0, SAMPLE_RATE), 1e-4);
+
+    waveform_controller.change(0.0);
+    std::vector<double> const sine = recorder.render(44100);
+    EXPECT_NEAR(1.0, Spectrum::amplitude_at(sine, 441.0, SAMPLE_RATE), 1e-4);
+    EXPECT_LT(Spectrum::amplitude_at(sine, 882.0, SAMPLE_RATE), 1e-6);
+}
+
+
 TEST_F(VoiceOscillatorTest, WaveformChangesOnlyAtBlockBoundaries)
 {
     start(441.0);

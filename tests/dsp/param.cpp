@@ -199,6 +199,26 @@ TEST(FloatParam, EventBeyondTheBlockKeepsItConstantAndLandsInTheNextBlock)
 }
 
 
+TEST(FloatParam, RenderingAfterASkipInTheSameRoundKeepsEventsAtTheirSamples)
+{
+    InspectableParam param("X", 0.0, 1.0, 0.0);
+
+    param.schedule_value(200.0 / SAMPLE_RATE, 1.0);
+
+    EXPECT_EQ(nullptr, FloatParam::produce_if_not_constant(&param, 0, BLOCK_SIZE));
+
+    Sample const* const* const block = FloatParam::produce(&param, 0, BLOCK_SIZE);
+
+    EXPECT_EQ(0.0, block[0][127]);
+    EXPECT_NEAR(128.0 / SAMPLE_RATE, param.get_current_time(), TOLERANCE);
+
+    std::vector<double> const next = render_param(param, 1, BLOCK_SIZE, 1);
+
+    EXPECT_EQ(0.0, next[71]);
+    EXPECT_EQ(1.0, next[72]);
+}
+
+
 TEST(FloatParam, EventAtTheLastSampleMakesTheBlockNonConstant)
 {
     FloatParam param("X", 0.0, 1.0, 0.0);

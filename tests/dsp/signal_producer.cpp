@@ -609,6 +609,64 @@ TEST(SignalProducer, ReentrantProduceGetsThePreviousBlock)
 }
 
 
+namespace
+{
+
+/// Reads its partner while it prepares its round, as two LFOs that
+/// modulate each other do.
+class CrossReadingProducer : public SignalProducer
+{
+    public:
+        explicit CrossReadingProducer(Sample const own) : SignalProducer(1), own(own) {}
+
+        Sample const* const* initialize_rendering(Integer const round, Integer const sample_count)
+        {
+            partner_value = SignalProducer::produce<CrossReadingProducer>(
+                partner, round, sample_count
+            )[0][0];
+
+            return nullptr;
+        }
+
+        void render(Integer const round, Integer const first, Integer const last, Sample** buffer)
+        {
+            (void)round;
+
+            for (Integer i = first; i != last; ++i) {
+                buffer[0][i] = own + partner_value;
+            }
+        }
+
+        CrossReadingProducer* partner = nullptr;
+        Sample const own;
+        Sample partner_value = -1.0;
+};
+
+}
+
+
+TEST(SignalProducer, CycleOfProducersRendersEachOnceWithThePreviousBlock)
+{
+    CrossReadingProducer a(1.0);
+    CrossReadingProducer b(10.0);
+    a.partner = &b;
+    b.partner = &a;
+
+    Sample const* const* block_a = SignalProducer::produce<CrossReadingProducer>(&a, 0);
+    Sample const* const* block_b = SignalProducer::produce<CrossReadingProducer>(&b, 0);
+
+    /* b rendered inside a's preparation and saw a's (still silent) block. */
+    EXPECT_EQ(block_b[0][0], 10.0);
+    EXPECT_EQ(block_a[0][0], 11.0);
+
+    block_a = SignalProducer::produce<CrossReadingProducer>(&a, 1);
+    block_b = SignalProducer::produce<CrossReadingProducer>(&b, 1);
+
+    EXPECT_EQ(block_b[0][0], 10.0 + 11.0);
+    EXPECT_EQ(block_a[0][0], 1.0 + 21.0);
+}
+
+
 TEST(Queue, ReusesSlotsOnceEmptyAndNeverShrinks)
 {
     Queue<int> queue;

@@ -296,6 +296,29 @@ TEST(Echo, DryAndWetMixLinearly)
 }
 
 
+TEST(Echo, TwoSegmentsRenderTheSameAsOne)
+{
+    Signal const input = {noise(30 * BLOCK_SIZE, 17), noise(30 * BLOCK_SIZE, 18)};
+    EchoFixture whole, split;
+
+    for (EchoFixture* echo : {&whole, &split}) {
+        echo->effect.delay_time.set_value(0.01);
+        echo->effect.feedback.set_value(0.7);
+        echo->effect.damping_frequency.set_value(5000.0);
+        echo->effect.width.set_value(-0.4);
+        echo->effect.dry.set_value(0.8);
+        echo->effect.wet.schedule_linear_ramp(20.0 * BLOCK_SIZE / SAMPLE_RATE, 0.9);
+    }
+
+    /* Events of no meaning to the echo split every round at sample 50. */
+    for (Integer round = 0; round != 30; ++round) {
+        split.effect.schedule(7, ((double)round * BLOCK_SIZE + 50.0) / SAMPLE_RATE);
+    }
+
+    EXPECT_EQ(split.run(input, 30), whole.run(input, 30));
+}
+
+
 TEST(Echo, DampingFilterSoftensEveryRepeat)
 {
     EchoFixture echo;

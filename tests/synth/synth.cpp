@@ -5,6 +5,10 @@
 #include <random>
 #include <vector>
 
+#if defined(__SSE__) || defined(__x86_64__)
+#include <xmmintrin.h>
+#endif
+
 #include <gtest/gtest.h>
 
 #include "synth/synth.hpp"
@@ -154,6 +158,48 @@ TEST(Synth, MixScalesTheModulatorsWhichStillModulateTheirCarriers)
         }
     }
 }
+
+
+TEST(Synth, MixDrivenByAnLfoScalesTheModulatorsSampleBySample)
+{
+    SynthRunner synth;
+
+    synth.set_value(Synth::L1FRQ, 2.0);
+    synth.assign(Synth::MIX, Synth::LFO_1);
+    synth->note_on(0.0, 0, 69, 1.0);
+
+    std::vector<double> const left = synth.render(44100).left;
+    double lowest = 1.0;
+    double highest = 0.0;
+
+    /* 441 samples are 4.41 cycles of 440 Hz: near enough to one window's peak. */
+    for (std::size_t first = 0; first + 441 <= left.size(); first += 441) {
+        double const peak = Spectrum::peak(std::vector<double>(
+            left.begin() + (std::ptrdiff_t)first, left.begin() + (std::ptrdiff_t)(first + 441)
+        ));
+
+        lowest = std::min(lowest, peak);
+        highest = std::max(highest, peak);
+    }
+
+    EXPECT_NEAR(lowest, ONE_VOICE_PEAK, 0.01);
+    EXPECT_NEAR(highest, 2.0 * ONE_VOICE_PEAK, 0.01);
+}
+
+
+#if defined(__SSE__) || defined(__x86_64__)
+TEST(Synth, RenderingGivesTheHostItsFloatingPointModeBack)
+{
+    SynthRunner synth;
+    unsigned int const host_mode = _mm_getcsr() & ~0x8040u;
+
+    _mm_setcsr(host_mode);
+    synth->note_on(0.0, 0, 69, 1.0);
+    synth.render(1024);
+
+    EXPECT_EQ(_mm_getcsr(), host_mode);
+}
+#endif
 
 
 TEST(Synth, FrequencyAndAmplitudeModulationChangeTheCarriersSpectrum)
