@@ -43,7 +43,8 @@ namespace QUIRN
 /// filters of the slot in the same round. The arrays belong to the filter
 /// that stored the entry; an entry is valid only for the round stored with
 /// it, and every filter that uses the cache invalidates it when its arrays
-/// are reallocated, its sample rate changes, it is reset or destroyed.
+/// are reallocated, its sample rate changes, it is reset or destroyed (so a
+/// cache must outlive the filters that are given it).
 class BiquadFilterSharedCache
 {
     public:
@@ -197,7 +198,7 @@ class BiquadFilter : public Filter<InputSignalProducerClass>
         void allocate_buffers();
         void free_buffers() noexcept;
         void update_frequency_limits() noexcept;
-        void invalidate_shared_cache_if_owned() noexcept;
+        void invalidate_shared_cache() noexcept;
 
         bool is_no_op_round(Integer const round, Integer const sample_count) noexcept;
 
@@ -344,7 +345,7 @@ void BiquadFilter<InputSignalProducerClass>::initialize_instance()
 template<class InputSignalProducerClass>
 BiquadFilter<InputSignalProducerClass>::~BiquadFilter()
 {
-    invalidate_shared_cache_if_owned();
+    invalidate_shared_cache();
     free_buffers();
 
     delete[] x_n_m1;
@@ -398,7 +399,7 @@ void BiquadFilter<InputSignalProducerClass>::update_frequency_limits() noexcept
 
 
 template<class InputSignalProducerClass>
-void BiquadFilter<InputSignalProducerClass>::invalidate_shared_cache_if_owned() noexcept
+void BiquadFilter<InputSignalProducerClass>::invalidate_shared_cache() noexcept
 {
     /*
     Whatever filter of the slot stored the entry, its coefficients were
@@ -417,7 +418,7 @@ void BiquadFilter<InputSignalProducerClass>::set_sample_rate(
 ) {
     Filter<InputSignalProducerClass>::set_sample_rate(new_sample_rate);
 
-    invalidate_shared_cache_if_owned();
+    invalidate_shared_cache();
     update_frequency_limits();
 }
 
@@ -432,7 +433,7 @@ void BiquadFilter<InputSignalProducerClass>::set_block_size(
 
     Filter<InputSignalProducerClass>::set_block_size(new_block_size);
 
-    invalidate_shared_cache_if_owned();
+    invalidate_shared_cache();
     free_buffers();
     allocate_buffers();
 }
@@ -443,7 +444,7 @@ void BiquadFilter<InputSignalProducerClass>::reset()
 {
     Filter<InputSignalProducerClass>::reset();
 
-    invalidate_shared_cache_if_owned();
+    invalidate_shared_cache();
 
     std::size_t const channels = (std::size_t)std::max((Integer)0, this->channels);
 

@@ -6,11 +6,7 @@
 #include <cstring>
 #include <string>
 
-#if defined(__SSE__) || defined(__x86_64__) || defined(_M_X64)
-#include <xmmintrin.h>
-#define QUIRN__SYNTH__HAS_MXCSR 1
-#endif
-
+#include "dsp/denormals.hpp"
 #include "synth/synth.hpp"
 
 
@@ -1333,23 +1329,14 @@ inline Sample const* const* Synth::generate_samples(
         Integer const round,
         Integer const sample_count
 ) noexcept {
-#ifdef QUIRN__SYNTH__HAS_MXCSR
     /*
     Decaying filter and delay tails would otherwise end in subnormal numbers, which cost many
-    times more per operation: flush them to zero while rendering, and give the host its own
-    floating-point mode back afterwards.
+    times more per operation: flush them to zero while rendering; the scope gives the host its
+    own floating-point mode back afterwards.
     */
-    unsigned int const host_mxcsr = _mm_getcsr();
-    _mm_setcsr(host_mxcsr | 0x8040u);
-#endif
+    ScopedFlushToZero const flush_to_zero;
 
-    Sample const* const* const block = SignalProducer::produce<Synth>(this, round, sample_count);
-
-#ifdef QUIRN__SYNTH__HAS_MXCSR
-    _mm_setcsr(host_mxcsr);
-#endif
-
-    return block;
+    return SignalProducer::produce<Synth>(this, round, sample_count);
 }
 
 
@@ -1359,11 +1346,8 @@ inline Sample const* const* Synth::initialize_rendering(
 ) noexcept {
     process_messages();
 
-    /*
-    The effects chain hands on its reverb's block as its own output, so the reverb is pulled
-    directly: this pulls the whole chain, reverb, echo, filters, distortions and the bus.
-    */
-    raw_output = SignalProducer::produce<Effects::ReverbStage<Bus>>(&effects.reverb, round, sample_count);
+    /* Pulls the whole chain: reverb, echo, filters, distortions, the bus and the voices. */
+    raw_output = SignalProducer::produce< Effects::Effects<Bus> >(&effects, round, sample_count);
 
     for (Integer id = 0; id != FLOAT_PARAMS; ++id) {
         FloatParam* const param = float_params[id];
@@ -1379,9 +1363,31 @@ inline Sample const* const* Synth::initialize_rendering(
         lfos[i]->skip_round(round, block_size);
     }
 
+    /*
+    A shared filter coefficient entry is good for this block only: the block counter wraps, and
+    a slot that was silent meanwhile would otherwise take the old entry for one of a later block.
+    */
+    for (Integer i = 0; i != BIQUAD_FILTER_SHARED_CACHES; ++i) {
+        biquad_filter_shared_caches[i]->invalidate();
+    }
+
     clear_midi_controllers();
 
     return nullptr;
+}
+
+
+inline Sample Synth::clamp_output(Sample const sample) noexcept
+{
+    /*
+    A non-number becomes silence: clamped to the negative limit it would be a constant offset
+    far above full scale that never ends once it sits in a feedback ring.
+    */
+    if (sample < OUTPUT_LIMIT) {
+        return sample > -OUTPUT_LIMIT ? sample : -OUTPUT_LIMIT;
+    }
+
+    return sample >= OUTPUT_LIMIT ? OUTPUT_LIMIT : 0.0;
 }
 
 
@@ -1396,19 +1402,7 @@ inline void Synth::render(
         Sample* const out = buffer[c];
 
         for (Integer i = first_sample_index; i != last_sample_index; ++i) {
-            Sample const x = in[i];
-
-            /*
-            A non-number becomes silence: clamped to the negative limit it would be a constant
-            offset far above full scale that never ends once it sits in a feedback ring.
-            */
-            if (x < OUTPUT_LIMIT) {
-                out[i] = x > -OUTPUT_LIMIT ? x : -OUTPUT_LIMIT;
-            } else if (x >= OUTPUT_LIMIT) {
-                out[i] = OUTPUT_LIMIT;
-            } else {
-                out[i] = 0.0;
-            }
+            out[i] = clamp_output(in[i]);
         }
     }
 }

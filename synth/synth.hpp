@@ -652,6 +652,9 @@ class Synth : public Midi::EventHandler, public SignalProducer
             Sample** buffer
         ) noexcept;
 
+        /// The output limit: +-2.8, and silence for a non-number.
+        static Sample clamp_output(Sample const sample) noexcept;
+
         /* Read-only views for diagnostics and tests. */
         Modulator const& get_modulator(Integer const index) const noexcept { return *modulators[index]; }
         Carrier const& get_carrier(Integer const index) const noexcept { return *carriers[index]; }

@@ -113,23 +113,28 @@ void make_transparent(EffectClass& effect)
 template<class EffectClass>
 struct EffectFixture
 {
-    EffectFixture()
+    explicit EffectFixture(double const sample_rate = SAMPLE_RATE, Integer const block_size = BLOCK_SIZE)
         : source(2, {}),
-        effect("X", source)
+        effect("X", source),
+        block_size(block_size)
     {
-        effect.set_block_size(BLOCK_SIZE);
-        effect.set_sample_rate(SAMPLE_RATE);
+        /* The input is not a child of the effect: it is set up on its own. */
+        source.set_block_size(block_size);
+        source.set_sample_rate(sample_rate);
+        effect.set_block_size(block_size);
+        effect.set_sample_rate(sample_rate);
     }
 
     Signal run(Signal const& input, Integer const blocks, Integer const first_round = 0)
     {
         source.set_signal(input);
 
-        return Testing::render_rounds(effect, blocks, BLOCK_SIZE, first_round);
+        return Testing::render_rounds(effect, blocks, block_size, first_round);
     }
 
     SignalSource source;
     EffectClass effect;
+    Integer const block_size;
 };
 
 using EchoFixture = EffectFixture<Echo<SignalSource>>;
@@ -142,27 +147,34 @@ using ReverbFixture = EffectFixture<Reverb<SignalSource>>;
 
 TEST(Echo, ImpulseRepeatsHalveAndEverySecondPairComesOneBlockLater)
 {
-    EchoFixture echo;
-    make_transparent(echo.effect);
-    echo.effect.feedback.set_value(0.5);
-    echo.effect.delay_time.set_value(0.25);
+    struct Setting { double sample_rate; Integer block_size; };
 
-    Signal const output = echo.run(stereo_impulse(), blocks_for(1.6));
+    for (Setting const& setting : {Setting{44100.0, 128}, Setting{48000.0, 64}, Setting{96000.0, 512}}) {
+        SCOPED_TRACE(::testing::Message() << "rate " << setting.sample_rate << " block " << setting.block_size);
 
-    std::size_t const d = 11025;
-    std::size_t const b = BLOCK_SIZE;
-    std::vector<Peak> const expected = {
-        {d, 0.5},
-        {2 * d, 0.25},
-        {3 * d + b, 0.125},
-        {4 * d + b, 0.0625},
-        {5 * d + 2 * b, 0.03125},
-        {6 * d + 2 * b, 0.015625},
-    };
+        EchoFixture echo(setting.sample_rate, setting.block_size);
+        make_transparent(echo.effect);
+        echo.effect.feedback.set_value(0.5);
+        echo.effect.delay_time.set_value(0.25);
 
-    for (std::size_t c = 0; c != 2; ++c) {
-        SCOPED_TRACE(::testing::Message() << "channel " << c);
-        expect_peaks(output[c], expected, 0.005, 0.001);
+        Integer const blocks = (Integer)(1.6 * setting.sample_rate) / setting.block_size;
+        Signal const output = echo.run(stereo_impulse(), blocks);
+
+        std::size_t const d = (std::size_t)(0.25 * setting.sample_rate);
+        std::size_t const b = (std::size_t)setting.block_size;
+        std::vector<Peak> const expected = {
+            {d, 0.5},
+            {2 * d, 0.25},
+            {3 * d + b, 0.125},
+            {4 * d + b, 0.0625},
+            {5 * d + 2 * b, 0.03125},
+            {6 * d + 2 * b, 0.015625},
+        };
+
+        for (std::size_t c = 0; c != 2; ++c) {
+            SCOPED_TRACE(::testing::Message() << "channel " << c);
+            expect_peaks(output[c], expected, 0.005, 0.001);
+        }
     }
 }
 
@@ -186,27 +198,7 @@ TEST(Echo, FullWidthPlacesRepeatsAlternatelyRightAndLeft)
 }
 
 
-TEST(Echo, DefaultsHandOnTheInputBlockAndLeaveTheDelayLinesStill)
-{
-    EchoFixture echo;
-    echo.source.set_signal({noise(4 * BLOCK_SIZE, 1), noise(4 * BLOCK_SIZE, 2)});
-
-    for (Integer round = 0; round != 4; ++round) {
-        Sample const* const* const output = SignalProducer::produce(&echo.effect, round, BLOCK_SIZE);
-        Integer count = 0;
-
-        EXPECT_EQ(output, echo.source.get_last_rendered_block(count));
-    }
-
-    Integer count = -1;
-    echo.effect.comb_filter_1.get_last_rendered_block(count);
-    EXPECT_EQ(count, 0);
-    echo.effect.high_pass_filter.get_last_rendered_block(count);
-    EXPECT_EQ(count, 0);
-}
-
-
-TEST(Echo, DryOnlyScalesTheInputWhileTheCombFiltersKeepListening)
+TEST(Echo, RaisingTheWetLevelPlaysWhatCameDuringDryOnlyRounds)
 {
     EchoFixture echo;
     make_transparent(echo.effect);
@@ -218,11 +210,7 @@ TEST(Echo, DryOnlyScalesTheInputWhileTheCombFiltersKeepListening)
     std::vector<double> const left = noise(BLOCK_SIZE, 3);
     echo.source.set_signal({left, left});
 
-    Sample const* const* const first = SignalProducer::produce(&echo.effect, 0, BLOCK_SIZE);
-
-    for (Integer i = 0; i != BLOCK_SIZE; ++i) {
-        ASSERT_DOUBLE_EQ(first[0][i], 0.5 * left[(std::size_t)i]);
-    }
+    SignalProducer::produce(&echo.effect, 0, BLOCK_SIZE);
 
     /* Raise the wet level later: the noise burst received meanwhile echoes. */
     std::vector<double> wet_output;
@@ -240,58 +228,6 @@ TEST(Echo, DryOnlyScalesTheInputWhileTheCombFiltersKeepListening)
 
     for (std::size_t i = 0; i != burst.size(); ++i) {
         ASSERT_NEAR(burst[i], 0.5 * left[i], 0.01) << "sample " << i;
-    }
-}
-
-
-TEST(Echo, VaryingWetLevelTurnsOffTheBypass)
-{
-    EchoFixture echo;
-    echo.source.set_signal({noise(2 * BLOCK_SIZE, 4), noise(2 * BLOCK_SIZE, 5)});
-
-    /* A ramp to 0 keeps the level 0 but makes it vary within the round. */
-    echo.effect.wet.schedule_linear_ramp(2.0 * BLOCK_SIZE / SAMPLE_RATE, 0.0);
-
-    Sample const* const* const output = SignalProducer::produce(&echo.effect, 0, BLOCK_SIZE);
-    Integer count = 0;
-    Sample const* const* const input = echo.source.get_last_rendered_block(count);
-
-    EXPECT_NE(output, input);
-    echo.effect.comb_filter_1.get_last_rendered_block(count);
-    EXPECT_EQ(count, BLOCK_SIZE);
-
-    for (int c = 0; c != 2; ++c) {
-        for (Integer i = 0; i != BLOCK_SIZE; ++i) {
-            ASSERT_DOUBLE_EQ(output[c][i], input[c][i]);
-        }
-    }
-}
-
-
-TEST(Echo, DryAndWetMixLinearly)
-{
-    Signal const input = {noise(40 * BLOCK_SIZE, 6), noise(40 * BLOCK_SIZE, 7)};
-
-    auto render = [&](double const wet, double const dry) {
-        EchoFixture echo;
-        echo.effect.delay_time.set_value(0.01);
-        echo.effect.feedback.set_value(0.6);
-        echo.effect.damping_frequency.set_value(3000.0);
-        echo.effect.width.set_value(0.3);
-        echo.effect.wet.set_value(wet);
-        echo.effect.dry.set_value(dry);
-
-        return echo.run(input, 40);
-    };
-
-    Signal const wet_only = render(1.0, 0.0);
-    Signal const mixed = render(0.5, 0.25);
-
-    for (std::size_t c = 0; c != 2; ++c) {
-        for (std::size_t i = 0; i != mixed[c].size(); ++i) {
-            ASSERT_NEAR(mixed[c][i], 0.5 * wet_only[c][i] + 0.25 * input[c][i], 1e-12)
-                << "channel " << c << " sample " << i;
-        }
     }
 }
 
@@ -473,6 +409,134 @@ TEST(Reverb, VaryingRoomSizeChangesTheGainsSampleBySample)
     /* Identical until the ramp starts, then different within the ramp. */
     EXPECT_GE(first_difference, 16u * BLOCK_SIZE);
     EXPECT_LT(first_difference, 16u * BLOCK_SIZE + 1500u);
+}
+
+
+/* Dry and wet levels, for both effects */
+
+namespace
+{
+
+SignalProducer const& first_comb_filter(Echo<SignalSource> const& echo)
+{
+    return echo.comb_filter_1;
+}
+
+SignalProducer const& first_comb_filter(Reverb<SignalSource> const& reverb)
+{
+    return *reverb.comb_filters[0];
+}
+
+
+/// How many samples the effect's first comb filter rendered in its last round.
+template<class EffectClass>
+Integer comb_filter_samples(EffectClass const& effect)
+{
+    Integer count = -1;
+    first_comb_filter(effect).get_last_rendered_block(count);
+
+    return count;
+}
+
+
+template<class EffectClass>
+class DryWet : public ::testing::Test
+{
+    protected:
+        DryWet()
+        {
+            fixture.source.set_signal({noise(40 * BLOCK_SIZE, 1), noise(40 * BLOCK_SIZE, 2)});
+        }
+
+        Sample const* const* input_block() const
+        {
+            Integer count = 0;
+
+            return fixture.source.get_last_rendered_block(count);
+        }
+
+        EffectFixture<EffectClass> fixture;
+};
+
+using TimeBasedEffects = ::testing::Types<Echo<SignalSource>, Reverb<SignalSource>>;
+TYPED_TEST_SUITE(DryWet, TimeBasedEffects);
+
+}
+
+
+TYPED_TEST(DryWet, DefaultsHandOnTheInputBlockAndLeaveTheDelayLinesStill)
+{
+    for (Integer round = 0; round != 4; ++round) {
+        Sample const* const* const output = SignalProducer::produce(&this->fixture.effect, round, BLOCK_SIZE);
+
+        EXPECT_EQ(output, this->input_block()) << "round " << round;
+    }
+
+    EXPECT_EQ(comb_filter_samples(this->fixture.effect), 0);
+}
+
+
+TYPED_TEST(DryWet, DryOnlyScalesTheInputAndKeepsTheCombFiltersRunning)
+{
+    this->fixture.effect.dry.set_value(0.5);
+
+    for (Integer round = 0; round != 4; ++round) {
+        Sample const* const* const output = SignalProducer::produce(&this->fixture.effect, round, BLOCK_SIZE);
+        Sample const* const* const input = this->input_block();
+
+        for (int c = 0; c != 2; ++c) {
+            for (Integer i = 0; i != BLOCK_SIZE; ++i) {
+                ASSERT_EQ(output[c][i], 0.5 * input[c][i]);
+            }
+        }
+
+        EXPECT_EQ(comb_filter_samples(this->fixture.effect), BLOCK_SIZE);
+    }
+}
+
+
+TYPED_TEST(DryWet, VaryingWetLevelTurnsOffTheBypass)
+{
+    /* A ramp to 0 keeps the level 0 but makes it vary within the round. */
+    this->fixture.effect.wet.schedule_linear_ramp(2.0 * BLOCK_SIZE / SAMPLE_RATE, 0.0);
+
+    Sample const* const* const output = SignalProducer::produce(&this->fixture.effect, 0, BLOCK_SIZE);
+    Sample const* const* const input = this->input_block();
+
+    EXPECT_NE(output, input);
+    EXPECT_EQ(comb_filter_samples(this->fixture.effect), BLOCK_SIZE);
+
+    for (int c = 0; c != 2; ++c) {
+        for (Integer i = 0; i != BLOCK_SIZE; ++i) {
+            ASSERT_DOUBLE_EQ(output[c][i], input[c][i]);
+        }
+    }
+}
+
+
+TYPED_TEST(DryWet, LevelsMixLinearly)
+{
+    Signal const input = {noise(40 * BLOCK_SIZE, 6), noise(40 * BLOCK_SIZE, 7)};
+
+    auto render = [&](double const wet, double const dry) {
+        EffectFixture<TypeParam> fixture;
+        fixture.effect.damping_frequency.set_value(3000.0);
+        fixture.effect.width.set_value(0.3);
+        fixture.effect.wet.set_value(wet);
+        fixture.effect.dry.set_value(dry);
+
+        return fixture.run(input, 40);
+    };
+
+    Signal const wet_only = render(1.0, 0.0);
+    Signal const mixed = render(0.5, 0.25);
+
+    for (std::size_t c = 0; c != 2; ++c) {
+        for (std::size_t i = 0; i != mixed[c].size(); ++i) {
+            ASSERT_NEAR(mixed[c][i], 0.5 * wet_only[c][i] + 0.25 * input[c][i], 1e-12)
+                << "channel " << c << " sample " << i;
+        }
+    }
 }
 
 

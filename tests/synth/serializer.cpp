@@ -1,6 +1,7 @@
 #include <atomic>
 #include <clocale>
 #include <cstdio>
+#include <locale>
 #include <memory>
 #include <random>
 #include <string>
@@ -105,22 +106,33 @@ TEST_F(PatchText, DefaultPatchIs545CrLfLinesWith15Decimals)
 }
 
 
-TEST_F(PatchText, WrittenBytesAreTheSameUnderALocaleWithADecimalComma)
+class DecimalComma : public std::numpunct<char>
+{
+    protected:
+        char do_decimal_point() const override { return ','; }
+};
+
+
+TEST_F(PatchText, NumbersKeepTheirDecimalPointUnderALocaleWithADecimalComma)
 {
     synth->push_message(Synth::SET_PARAM, Synth::MIX, 2.0 / 3.0, 0);
     synth->push_message(Synth::ASSIGN_CONTROLLER, Synth::PM, 0.0, Synth::PITCH_WHEEL_CONTROLLER);
     synth->process_messages();
 
     std::string const expected = expected_patch_text(*synth);
-    char const* const locales[] = {"de_DE.UTF-8", "de_DE", "fr_FR.UTF-8", "de_DE.utf8"};
-    bool has_comma_locale = false;
+
+    /* The process's C locale, where one with a decimal comma is installed, and the C++ one. */
+    char const* const locales[] = {"de_DE.UTF-8", "de_DE", "German_Germany.1252", "fr_FR.UTF-8"};
 
     for (char const* const locale : locales) {
         if (std::setlocale(LC_ALL, locale) != nullptr) {
-            has_comma_locale = true;
             break;
         }
     }
+
+    std::locale const previous_locale = std::locale::global(
+        std::locale(std::locale::classic(), new DecimalComma())
+    );
 
     std::string const text = Serializer::serialize(synth.get());
     std::unique_ptr<Synth> copy(new Synth());
@@ -130,16 +142,14 @@ TEST_F(PatchText, WrittenBytesAreTheSameUnderALocaleWithADecimalComma)
 
     std::string const copied_text = Serializer::serialize(copy.get());
 
+    std::locale::global(previous_locale);
     std::setlocale(LC_ALL, "C");
 
     EXPECT_EQ(text, expected);
     EXPECT_NE(text.find("MIX = 0.666666666666667\r\n"), std::string::npos);
     EXPECT_NE(text.find("PMctl = 0.500000000000000\r\n"), std::string::npos);
     EXPECT_EQ(copied_text, text);
-
-    if (!has_comma_locale) {
-        GTEST_SKIP() << "no locale with a decimal comma is installed";
-    }
+    EXPECT_EQ(copy->get_param_ratio_atomic(Synth::MIX), 0.666666666666667);
 }
 
 

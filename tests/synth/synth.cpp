@@ -121,6 +121,52 @@ TEST(Synth, ANoteStartsAtTheSampleOfItsTimeOffset)
 }
 
 
+TEST(Synth, EffectTailsSoundOnAfterTheVoicesHaveStopped)
+{
+    SynthRunner synth;
+
+    synth.set_value(Synth::EEWET, 1.0);
+    synth.set_value(Synth::EEDRY, 0.0);
+    synth.set_value(Synth::EEDEL, 0.1);
+    synth->note_on(0.0, 0, 69, 1.0);
+    synth.render(2205);
+    synth->note_off(0.0, 0, 69, 0.0);
+
+    StereoSignal const signal = synth.render(22050);
+
+    EXPECT_FALSE(synth->get_modulator(0).is_sounding());
+    EXPECT_TRUE(synth->get_bus().is_silent_in_last_round());
+    EXPECT_GT(Spectrum::peak(signal.left_from(4410)), 0.01) << "the echo repeats the note";
+}
+
+
+TEST(Synth, EachNoteGlidesFromTheNotePlayedBeforeIt)
+{
+    SynthRunner synth;
+
+    synth.set_value(Synth::MIX, 0.0);
+    synth.set_value(Synth::CPRT, 0.3);
+
+    synth->note_on(0.0, 0, 69, 1.0);
+
+    std::vector<double> const first = synth.render(4410).left;
+
+    synth->note_off(0.0, 0, 69, 0.0);
+    synth.render(128);
+    synth->note_on(0.0, 0, 81, 1.0);
+
+    std::vector<double> const second = synth.render(22050).left;
+
+    EXPECT_NEAR(
+        Spectrum::zero_crossing_frequency(first.data(), 4410, SAMPLE_RATE), 440.0, 2.0
+    ) << "the first note ever played glides from itself";
+    EXPECT_LT(Spectrum::zero_crossing_frequency(second.data(), 2205, SAMPLE_RATE), 500.0);
+    EXPECT_NEAR(
+        Spectrum::zero_crossing_frequency(second.data() + 15000, 4410, SAMPLE_RATE), 880.0, 2.0
+    );
+}
+
+
 TEST(Synth, MixScalesTheModulatorsWhichStillModulateTheirCarriers)
 {
     struct MixCase { double mix; double phase_modulation; double expected_fundamental; bool has_overtone; };
@@ -530,6 +576,24 @@ TEST(Synth, TheOutputIsLimitedTo2Point8)
 
     EXPECT_DOUBLE_EQ(Spectrum::peak(signal.left), 2.8);
     EXPECT_DOUBLE_EQ(Spectrum::peak(signal.right), 2.8);
+}
+
+
+TEST(Synth, TheOutputClampTurnsNonNumbersIntoSilence)
+{
+    double const nan = std::numeric_limits<double>::quiet_NaN();
+    double const infinity = std::numeric_limits<double>::infinity();
+
+    struct ClampCase { double in; double out; };
+
+    ClampCase const cases[] = {
+        {0.0, 0.0}, {1.0, 1.0}, {-2.79, -2.79}, {2.8, 2.8}, {-2.8, -2.8},
+        {3.0, 2.8}, {-5.0, -2.8}, {infinity, 2.8}, {-infinity, -2.8}, {nan, 0.0}, {-nan, 0.0},
+    };
+
+    for (ClampCase const& test_case : cases) {
+        EXPECT_EQ(Synth::clamp_output(test_case.in), test_case.out) << test_case.in;
+    }
 }
 
 
