@@ -1,0 +1,1111 @@
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstring>
+#include <string>
+#include <thread>
+
+#include "base/source/fstring.h"
+#include "pluginterfaces/base/ibstream.h"
+#include "pluginterfaces/base/ustring.h"
+#include "pluginterfaces/vst/ivstattributes.h"
+#include "pluginterfaces/vst/vstspeaker.h"
+
+#include "gui/gui.hpp"
+#include "synth/serializer.hpp"
+
+#include "plugin/plugin.hpp"
+
+#ifdef QUIRN_HAS_EDITOR_VIEW
+#include "plugin/view.hpp"
+#endif
+
+
+namespace QUIRN
+{
+
+using namespace Steinberg;
+using namespace Steinberg::Vst;
+
+
+FUID const Vst3Plugin::Processor::ID(0x00565354, 0x4B5A5437, 0x71756972, 0x6E000000);
+FUID const Vst3Plugin::Controller::ID(0x00565345, 0x4B5A5437, 0x71756972, 0x6E000000);
+
+PFactoryInfo const Vst3Plugin::factory_info(
+    "Velmora", "https://velmora.example/quirn", "", PFactoryInfo::kUnicode
+);
+
+
+static char const* const MESSAGE_CONTROLLER_CONNECTED = "QUIRNCtl";
+static char const* const MESSAGE_SYNTH = "QUIRNSynth";
+static char const* const ATTRIBUTE_SYNTH = "Synth";
+static char const* const VERSION = "1.1.2";
+static char const* const SDK_VERSION = "VST 3.7.7";
+
+
+/*
+Addresses of the synthesizers that live processors own. Processors come and go on the host's
+main thread, but some hosts build instances on several threads at once, hence the atomic slots
+instead of a container; the controller accepts a "QUIRNSynth" address only when it is here.
+*/
+static constexpr std::size_t LIVE_SYNTH_SLOTS = 1024;
+static std::atomic<Synth const*> live_synths[LIVE_SYNTH_SLOTS];
+
+
+/* Event */
+
+Vst3Plugin::Event::Event() noexcept
+    : time_offset(0.0),
+    velocity_or_value(0.0),
+    type(UNDEFINED),
+    note_or_ctl(0),
+    sample_offset(0),
+    sequence(0)
+{
+}
+
+
+Vst3Plugin::Event::Event(
+        Type const type,
+        Seconds const time_offset,
+        Byte const note_or_ctl,
+        Number const velocity_or_value
+) noexcept
+    : time_offset(time_offset),
+    velocity_or_value(velocity_or_value),
+    type(type),
+    note_or_ctl(note_or_ctl),
+    sample_offset(0),
+    sequence(0)
+{
+}
+
+
+bool Vst3Plugin::Event::operator<(Event const& event) const noexcept
+{
+    return time_offset < event.time_offset;
+}
+
+
+/* Processor */
+
+FUnknown* Vst3Plugin::Processor::createInstance(void*)
+{
+    return (IAudioProcessor*)new Processor();
+}
+
+
+void Vst3Plugin::Processor::register_synth(Synth const* synth) noexcept
+{
+    for (std::atomic<Synth const*>& slot : live_synths) {
+        Synth const* expected = nullptr;
+
+        if (slot.compare_exchange_strong(expected, synth)) {
+            return;
+        }
+    }
+}
+
+
+void Vst3Plugin::Processor::unregister_synth(Synth const* synth) noexcept
+{
+    for (std::atomic<Synth const*>& slot : live_synths) {
+        Synth const* expected = synth;
+
+        if (slot.compare_exchange_strong(expected, nullptr)) {
+            return;
+        }
+    }
+}
+
+
+bool Vst3Plugin::Processor::is_live_synth(void const* address) noexcept
+{
+    if (address == nullptr) {
+        return false;
+    }
+
+    for (std::atomic<Synth const*> const& slot : live_synths) {
+        if ((void const*)slot.load() == address) {
+            return true;
+        }
+    }
+
+    return false;
+}
+
+
+Vst3Plugin::Processor::Processor()
+    : AudioEffect(),
+    synth(),
+    round(-1),
+    events(EVENTS_RESERVED),
+    queue_consumer(NOBODY),
+    is_active(false),
+    rendered_blocks(0),
+    main_thread_owns_queue(false),
+    has_deferred_events(false),
+    next_sequence(0),
+    synth_block_size(0)
+{
+    events.clear();
+    setControllerClass(Controller::ID);
+    register_synth(&synth);
+}
+
+
+Vst3Plugin::Processor::~Processor()
+{
+    unregister_synth(&synth);
+}
+
+
+tresult PLUGIN_API Vst3Plugin::Processor::initialize(FUnknown* context)
+{
+    if (AudioEffect::initialize(context) != kResultOk) {
+        return kResultFalse;
+    }
+
+    addEventInput(STR16("Event Input"), 1);
+    addAudioOutput(STR16("AudioOutput"), SpeakerArr::kStereo);
+
+    return kResultOk;
+}
+
+
+tresult PLUGIN_API Vst3Plugin::Processor::setBusArrangements(
+        SpeakerArrangement* inputs,
+        int32 number_of_inputs,
+        SpeakerArrangement* outputs,
+        int32 number_of_outputs
+) {
+    if (
+            number_of_inputs != 0
+            || number_of_outputs != 1
+            || outputs == nullptr
+            || outputs[0] != SpeakerArr::kStereo
+    ) {
+        return kResultFalse;
+    }
+
+    return AudioEffect::setBusArrangements(inputs, number_of_inputs, outputs, number_of_outputs);
+}
+
+
+tresult PLUGIN_API Vst3Plugin::Processor::canProcessSampleSize(int32 symbolic_sample_size)
+{
+    return (symbolic_sample_size == kSample32 || symbolic_sample_size == kSample64)
+        ? kResultTrue
+        : kResultFalse;
+}
+
+
+uint32 PLUGIN_API Vst3Plugin::Processor::getTailSamples()
+{
+    return kInfiniteTail;
+}
+
+
+tresult PLUGIN_API Vst3Plugin::Processor::setupProcessing(ProcessSetup& setup)
+{
+    /* A set-up that the synthesizer cannot work with must not reach it. */
+    if (
+            canProcessSampleSize(setup.symbolicSampleSize) != kResultTrue
+            || !std::isfinite(setup.sampleRate)
+            || setup.sampleRate <= 0.0
+            || setup.maxSamplesPerBlock < 1
+            || setup.maxSamplesPerBlock > HOST_BLOCK_SIZE_MAX
+    ) {
+        return kResultFalse;
+    }
+
+    synth_block_size = std::min(setup.maxSamplesPerBlock, SYNTH_BLOCK_SIZE_MAX);
+    synth.set_block_size((Integer)synth_block_size);
+    synth.set_sample_rate((Frequency)setup.sampleRate);
+
+    return AudioEffect::setupProcessing(setup);
+}
+
+
+tresult PLUGIN_API Vst3Plugin::Processor::setActive(TBool state)
+{
+    if (state) {
+        synth.resume();
+        is_active.store(true);
+    } else {
+        is_active.store(false);
+        synth.suspend();
+    }
+
+    return AudioEffect::setActive(state);
+}
+
+
+/* Processing */
+
+tresult PLUGIN_API Vst3Plugin::Processor::process(ProcessData& data)
+{
+    int expected = NOBODY;
+
+    /*
+    While the main thread applies a state, it is the queue's consumer and the synthesizer must
+    not be touched: this block stays silent and its events wait for the next one.
+    */
+    bool const is_main_thread_busy = !queue_consumer.compare_exchange_strong(
+        expected, AUDIO_THREAD, std::memory_order_acquire
+    );
+
+    if (!has_deferred_events) {
+        events.clear();
+        next_sequence = 0;
+    }
+
+    collect_events(data, is_main_thread_busy);
+
+    if (is_main_thread_busy) {
+        has_deferred_events = true;
+        write_silence(data);
+
+        return kResultOk;
+    }
+
+    has_deferred_events = false;
+    sort_events();
+    render(data);
+    queue_consumer.store(NOBODY, std::memory_order_release);
+
+    return kResultOk;
+}
+
+
+void Vst3Plugin::Processor::collect_events(ProcessData& data, bool const defer) noexcept
+{
+    int32 const number_of_samples = std::max(data.numSamples, (int32)0);
+
+    if (data.inputParameterChanges != nullptr) {
+        collect_parameter_changes(*data.inputParameterChanges, number_of_samples, defer);
+    }
+
+    if (data.inputEvents != nullptr) {
+        collect_note_events(*data.inputEvents, number_of_samples, defer);
+    }
+}
+
+
+static double clamp_host_value(double const value) noexcept
+{
+    if (!(value >= 0.0)) {  /* also a NaN */
+        return 0.0;
+    }
+
+    return value > 1.0 ? 1.0 : value;
+}
+
+
+void Vst3Plugin::Processor::collect_parameter_changes(
+        IParameterChanges& changes,
+        int32 const number_of_samples,
+        bool const defer
+) noexcept {
+    int32 const number_of_queues = changes.getParameterCount();
+
+    for (int32 q = 0; q < number_of_queues; ++q) {
+        IParamValueQueue* const queue = changes.getParameterData(q);
+
+        if (queue == nullptr) {
+            continue;
+        }
+
+        /* The whole 32-bit id decides; 263 must not pass for controller 7. */
+        ParamID const id = queue->getParameterId();
+        Event::Type type;
+
+        if (id == Controller::PITCH_WHEEL_PARAM_ID) {
+            type = Event::PITCH_WHEEL;
+        } else if (id < 128 && Synth::is_supported_midi_controller((Byte)id)) {
+            type = Event::CONTROL_CHANGE;
+        } else {
+            continue;
+        }
+
+        Byte const note_or_ctl = type == Event::PITCH_WHEEL ? 0 : (Byte)id;
+        int32 const number_of_points = queue->getPointCount();
+
+        for (int32 p = 0; p < number_of_points; ++p) {
+            int32 sample_offset = 0;
+            ParamValue value = 0.0;
+
+            if (queue->getPoint(p, sample_offset, value) != kResultOk) {
+                continue;
+            }
+
+            add_event(
+                type, sample_offset, number_of_samples, defer, note_or_ctl, clamp_host_value(value)
+            );
+        }
+    }
+}
+
+
+void Vst3Plugin::Processor::collect_note_events(
+        IEventList& event_list,
+        int32 const number_of_samples,
+        bool const defer
+) noexcept {
+    int32 const number_of_events = event_list.getEventCount();
+
+    for (int32 i = 0; i < number_of_events; ++i) {
+        Steinberg::Vst::Event event;
+
+        std::memset(&event, 0, sizeof(event));
+
+        if (event_list.getEvent(i, event) != kResultOk) {
+            continue;
+        }
+
+        Event::Type type;
+        int16 pitch;
+        double value;
+
+        switch (event.type) {
+            case Steinberg::Vst::Event::kNoteOnEvent:
+                type = Event::NOTE_ON;
+                pitch = event.noteOn.pitch;
+                value = event.noteOn.velocity;
+                break;
+
+            case Steinberg::Vst::Event::kNoteOffEvent:
+                type = Event::NOTE_OFF;
+                pitch = event.noteOff.pitch;
+                value = event.noteOff.velocity;
+                break;
+
+            case Steinberg::Vst::Event::kPolyPressureEvent:
+                type = Event::NOTE_PRESSURE;
+                pitch = event.polyPressure.pitch;
+                value = event.polyPressure.pressure;
+                break;
+
+            default:
+                continue;
+        }
+
+        if (pitch < 0 || pitch > 127) {
+            continue;
+        }
+
+        add_event(
+            type,
+            event.sampleOffset,
+            number_of_samples,
+            defer,
+            (Byte)pitch,
+            clamp_host_value(value)
+        );
+    }
+}
+
+
+void Vst3Plugin::Processor::add_event(
+        Event::Type const type,
+        int32 sample_offset,
+        int32 const number_of_samples,
+        bool const defer,
+        Byte const note_or_ctl,
+        double const velocity_or_value
+) noexcept {
+    if (defer) {
+        drop_superseded_deferred_events(type, note_or_ctl);
+    }
+
+    /*
+    The room made in the constructor is the limit: growing would allocate on the audio
+    thread, and a failed allocation would throw out of process(). A note-off must not be
+    the one that is lost (that would leave a note hanging), so it takes another event's place.
+    */
+    if (events.size() == events.capacity() && !(type == Event::NOTE_OFF && make_room_for_note_off())) {
+        return;
+    }
+
+    if (defer || sample_offset < 0) {
+        sample_offset = 0;
+    } else if (number_of_samples > 0 && sample_offset >= number_of_samples) {
+        sample_offset = number_of_samples - 1;
+    }
+
+    Event event(type, 0.0, note_or_ctl, velocity_or_value);
+    event.sample_offset = sample_offset;
+    event.sequence = next_sequence++;
+    events.push_back(event);
+}
+
+
+void Vst3Plugin::Processor::drop_superseded_deferred_events(
+        Event::Type const type,
+        Byte const note_or_ctl
+) noexcept {
+    /*
+    Deferred events all land on the first sample of the next block, so a later event makes
+    some earlier ones pointless: a note-off ends whatever the same key did before it, and the
+    last value of a controller or a key's pressure is the only one that counts. This keeps the
+    deferred list short however long the main thread holds the queue.
+    */
+    auto const is_superseded = [type, note_or_ctl](Event const& event) {
+        if (event.note_or_ctl != note_or_ctl) {  /* the pitch wheel's is always 0 */
+            return false;
+        }
+
+        switch (type) {
+            case Event::NOTE_OFF:
+                return event.type == Event::NOTE_ON
+                    || event.type == Event::NOTE_OFF
+                    || event.type == Event::NOTE_PRESSURE;
+
+            case Event::NOTE_PRESSURE:
+            case Event::PITCH_WHEEL:
+            case Event::CONTROL_CHANGE:
+                return event.type == type;
+
+            default:
+                return false;
+        }
+    };
+
+    events.erase(std::remove_if(events.begin(), events.end(), is_superseded), events.end());
+}
+
+
+bool Vst3Plugin::Processor::make_room_for_note_off() noexcept
+{
+    for (std::size_t i = events.size(); i != 0; --i) {
+        if (events[i - 1].type != Event::NOTE_OFF) {
+            events.erase(events.begin() + (std::ptrdiff_t)(i - 1));
+
+            return true;
+        }
+    }
+
+    return false;
+}
+
+
+void Vst3Plugin::Processor::sort_events() noexcept
+{
+    /* Ordered by sample, then by collection: stable, and std::sort allocates nothing. */
+    std::sort(
+        events.begin(),
+        events.end(),
+        [](Event const& a, Event const& b) {
+            return a.sample_offset < b.sample_offset
+                || (a.sample_offset == b.sample_offset && a.sequence < b.sequence);
+        }
+    );
+}
+
+
+void Vst3Plugin::Processor::dispatch_events(
+        std::size_t& next_event,
+        int32 const chunk_first,
+        int32 const chunk_end
+) noexcept {
+    std::size_t const count = events.size();
+
+    for (; next_event != count && events[next_event].sample_offset < chunk_end; ++next_event) {
+        Event& event = events[next_event];
+
+        event.time_offset = synth.sample_count_to_time_offset(
+            (Integer)(event.sample_offset - chunk_first)
+        );
+        dispatch_event(event);
+    }
+}
+
+
+void Vst3Plugin::Processor::dispatch_event(Event const& event) noexcept
+{
+    switch (event.type) {
+        case Event::NOTE_ON:
+            synth.note_on(event.time_offset, 0, event.note_or_ctl, event.velocity_or_value);
+            break;
+
+        case Event::NOTE_PRESSURE:
+            synth.aftertouch(event.time_offset, 0, event.note_or_ctl, event.velocity_or_value);
+            break;
+
+        case Event::NOTE_OFF:
+            synth.note_off(event.time_offset, 0, event.note_or_ctl, event.velocity_or_value);
+            break;
+
+        case Event::PITCH_WHEEL:
+            synth.pitch_wheel_change(event.time_offset, 0, event.velocity_or_value);
+            break;
+
+        case Event::CONTROL_CHANGE:
+            synth.control_change(event.time_offset, 0, event.note_or_ctl, event.velocity_or_value);
+            break;
+
+        default:
+            break;
+    }
+}
+
+
+void Vst3Plugin::Processor::render(ProcessData& data) noexcept
+{
+    std::size_t next_event = 0;
+    int32 const number_of_samples = data.numSamples;
+
+    if (data.numOutputs < 1 || data.outputs == nullptr || number_of_samples <= 0) {
+        /* Nothing to render into: the events still reach the synthesizer. */
+        dispatch_events(next_event, 0, std::numeric_limits<int32>::max());
+
+        return;
+    }
+
+    int32 const chunk_size = synth_block_size > 0
+        ? synth_block_size
+        : (int32)std::min((Integer)SYNTH_BLOCK_SIZE_MAX, synth.get_block_size());
+
+    for (int32 first = 0; first < number_of_samples; first += chunk_size) {
+        int32 const count = std::min(chunk_size, number_of_samples - first);
+        int32 const end = first + count;
+
+        dispatch_events(next_event, first, end);
+
+        /* A 64-bit round never comes back round, so no stage mistakes a new block for
+           the one it rendered 32768 blocks ago. */
+        ++round;
+
+        Sample const* const* const samples = synth.generate_samples(round, (Integer)count);
+
+        write_samples(data, samples, first, count);
+    }
+
+    rendered_blocks.fetch_add(1, std::memory_order_release);
+}
+
+
+void Vst3Plugin::Processor::write_samples(
+        ProcessData& data,
+        Sample const* const* samples,
+        int32 const first,
+        int32 const count
+) noexcept {
+    AudioBusBuffers& bus = data.outputs[0];
+    int32 const channels = std::min(bus.numChannels, (int32)2);
+
+    if (samples == nullptr || bus.channelBuffers64 == nullptr) {
+        return;
+    }
+
+    for (int32 c = 0; c < channels; ++c) {
+        Sample const* const source = samples[c];
+
+        if (source == nullptr) {
+            continue;
+        }
+
+        if (data.symbolicSampleSize == kSample64) {
+            Sample64* const destination = bus.channelBuffers64[c];
+
+            if (destination != nullptr) {
+                std::copy(source, source + count, destination + first);
+            }
+        } else if (data.symbolicSampleSize == kSample32) {
+            Sample32* const destination = bus.channelBuffers32[c];
+
+            if (destination != nullptr) {
+                for (int32 i = 0; i != count; ++i) {
+                    destination[first + i] = (Sample32)source[i];
+                }
+            }
+        }
+    }
+
+    bus.silenceFlags = 0;
+}
+
+
+void Vst3Plugin::Processor::write_silence(ProcessData& data) noexcept
+{
+    if (data.numOutputs < 1 || data.outputs == nullptr || data.numSamples <= 0) {
+        return;
+    }
+
+    AudioBusBuffers& bus = data.outputs[0];
+
+    if (bus.channelBuffers64 == nullptr) {
+        return;
+    }
+
+    for (int32 c = 0; c < bus.numChannels; ++c) {
+        if (data.symbolicSampleSize == kSample64 && bus.channelBuffers64[c] != nullptr) {
+            std::fill_n(bus.channelBuffers64[c], data.numSamples, 0.0);
+        } else if (data.symbolicSampleSize == kSample32 && bus.channelBuffers32[c] != nullptr) {
+            std::fill_n(bus.channelBuffers32[c], data.numSamples, 0.0f);
+        }
+    }
+
+    bus.silenceFlags = ((uint64)1 << std::min(bus.numChannels, (int32)63)) - 1;
+}
+
+
+/* State */
+
+tresult PLUGIN_API Vst3Plugin::Processor::getState(IBStream* stream)
+{
+    if (stream == nullptr) {
+        return kResultFalse;
+    }
+
+    std::string const text = Serializer::serialize(&synth);
+    int32 const size = (int32)text.size();
+    int32 written = 0;
+
+    if (stream->write((void*)text.data(), size, &written) != kResultOk || written != size) {
+        return kResultFalse;
+    }
+
+    return kResultOk;
+}
+
+
+bool Vst3Plugin::Processor::read_state(IBStream* stream, std::string& text) const
+{
+    std::vector<char> buffer(STATE_BUFFER_SIZE, '\x00');
+    std::size_t size = 0;
+
+    while (size != STATE_BUFFER_SIZE) {
+        char byte = '\x00';
+        int32 read = 0;
+
+        if (stream->read(&byte, 1, &read) != kResultOk || read != 1 || byte == '\x00') {
+            break;
+        }
+
+        buffer[size++] = byte;
+    }
+
+    /* A full buffer loses its last byte to the end of the text. */
+    if (size == STATE_BUFFER_SIZE) {
+        --size;
+    }
+
+    text.assign(buffer.data(), size);
+
+    return true;
+}
+
+
+Vst3Plugin::Processor::MainThreadDrain::MainThreadDrain(Processor& processor) noexcept
+    : processor(processor)
+{
+}
+
+
+void Vst3Plugin::Processor::MainThreadDrain::operator()() noexcept
+{
+    processor.drain_queue_from_main_thread();
+}
+
+
+bool Vst3Plugin::Processor::acquire_queue_for_main_thread() noexcept
+{
+    /* The audio thread holds the queue only while a block renders, so this is short. */
+    auto const give_up = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+
+    while (true) {
+        int expected = NOBODY;
+
+        if (queue_consumer.compare_exchange_weak(expected, MAIN_THREAD, std::memory_order_acquire)) {
+            main_thread_owns_queue = true;
+
+            return true;
+        }
+
+        if (std::chrono::steady_clock::now() > give_up) {
+            return false;
+        }
+
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+}
+
+
+void Vst3Plugin::Processor::release_queue_from_main_thread() noexcept
+{
+    if (main_thread_owns_queue) {
+        main_thread_owns_queue = false;
+        queue_consumer.store(NOBODY, std::memory_order_release);
+    }
+}
+
+
+bool Vst3Plugin::Processor::wait_for_audio_thread_to_apply_messages() noexcept
+{
+    /*
+    A block that was already running may have started before the last push; the one after
+    it started later and so has applied everything that is queued now.
+    */
+    std::uint32_t const start = rendered_blocks.load(std::memory_order_acquire);
+    auto const give_up = std::chrono::steady_clock::now() + std::chrono::milliseconds(250);
+
+    while ((std::uint32_t)(rendered_blocks.load(std::memory_order_acquire) - start) < 2) {
+        if (!is_active.load() || std::chrono::steady_clock::now() > give_up) {
+            return false;
+        }
+
+        std::this_thread::sleep_for(std::chrono::microseconds(500));
+    }
+
+    return true;
+}
+
+
+void Vst3Plugin::Processor::drain_queue_from_main_thread() noexcept
+{
+    if (!main_thread_owns_queue) {
+        if (wait_for_audio_thread_to_apply_messages()) {
+            return;
+        }
+
+        /* The host is not rendering: take the queue over and apply it here. */
+        if (!acquire_queue_for_main_thread()) {
+            return;
+        }
+    }
+
+    synth.process_messages();
+}
+
+
+tresult PLUGIN_API Vst3Plugin::Processor::setState(IBStream* stream)
+{
+    if (stream == nullptr) {
+        return kResultFalse;
+    }
+
+    std::string text;
+
+    read_state(stream, text);
+
+    if (!Serializer::is_patch(text)) {
+        return kResultFalse;
+    }
+
+    /*
+    While inactive, no block renders, so the main thread applies the patch itself. While
+    active, the audio thread goes on applying the queue at each block, and the main thread
+    waits for it; only when the host renders nothing does the main thread take over.
+    */
+    if (!is_active.load() && acquire_queue_for_main_thread()) {
+        synth.process_messages();
+    }
+
+    Serializer::import(&synth, text, MainThreadDrain(*this));
+    drain_queue_from_main_thread();
+    release_queue_from_main_thread();
+
+    return kResultOk;
+}
+
+
+/* Connection */
+
+tresult PLUGIN_API Vst3Plugin::Processor::connect(IConnectionPoint* peer)
+{
+    tresult const result = AudioEffect::connect(peer);
+
+    share_synth();
+
+    return result;
+}
+
+
+tresult Vst3Plugin::Processor::share_synth()
+{
+    IMessage* const message = allocateMessage();
+
+    if (message == nullptr) {
+        return kResultFalse;
+    }
+
+    tresult result = kResultFalse;
+
+    message->setMessageID(MESSAGE_SYNTH);
+
+    if (IAttributeList* const attributes = message->getAttributes()) {
+        attributes->setInt(ATTRIBUTE_SYNTH, (int64)(std::intptr_t)&synth);
+        result = sendMessage(message);
+    }
+
+    message->release();
+
+    return result;
+}
+
+
+tresult PLUGIN_API Vst3Plugin::Processor::notify(IMessage* message)
+{
+    if (message == nullptr) {
+        return kInvalidArgument;
+    }
+
+    FIDString const id = message->getMessageID();
+
+    if (id != nullptr && std::strcmp(id, MESSAGE_CONTROLLER_CONNECTED) == 0) {
+        share_synth();
+    }
+
+    return AudioEffect::notify(message);
+}
+
+
+/* Controller */
+
+FUnknown* Vst3Plugin::Controller::createInstance(void*)
+{
+    return (IEditController*)new Controller();
+}
+
+
+Vst3Plugin::Controller::Controller() : EditController(), synth(nullptr)
+{
+}
+
+
+Vst3Plugin::Controller::~Controller()
+{
+}
+
+
+void Vst3Plugin::Controller::add_parameter(ParamID const id, Byte const controller_id)
+{
+    QUIRN::GUI::Controller const* const row = QUIRN::GUI::get_controller((int)controller_id);
+    String128 title;
+    String128 short_title;
+
+    UString(title, 128).fromAscii(row->long_name);
+    UString(short_title, 128).fromAscii(row->short_name);
+
+    /* The wheel rests in its centre; a host resetting it must not bend every note down. */
+    ParamValue const default_value = id == PITCH_WHEEL_PARAM_ID ? 50.0 : 0.0;
+
+    RangeParameter* const parameter = new RangeParameter(
+        title,
+        id,
+        STR16("%"),
+        0.0,
+        100.0,
+        default_value,
+        0,
+        ParameterInfo::kCanAutomate,
+        kRootUnitId,
+        short_title
+    );
+    parameter->setPrecision(1);
+    parameters.addParameter(parameter);
+}
+
+
+tresult PLUGIN_API Vst3Plugin::Controller::initialize(FUnknown* context)
+{
+    tresult const result = EditController::initialize(context);
+
+    if (result != kResultOk) {
+        return result;
+    }
+
+    add_parameter(PITCH_WHEEL_PARAM_ID, Synth::PITCH_WHEEL_CONTROLLER);
+
+    for (int i = 0; i != 128; ++i) {
+        if (Synth::is_supported_midi_controller((Byte)i)) {
+            add_parameter((ParamID)i, (Byte)i);
+        }
+    }
+
+    return kResultOk;
+}
+
+
+tresult PLUGIN_API Vst3Plugin::Controller::getParameterInfo(int32 index, ParameterInfo& info)
+{
+    /* The container's own lookup throws on a bad index. */
+    if (index < 0 || index >= getParameterCount()) {
+        return kInvalidArgument;
+    }
+
+    return EditController::getParameterInfo(index, info);
+}
+
+
+tresult PLUGIN_API Vst3Plugin::Controller::getMidiControllerAssignment(
+        int32 bus_index,
+        int16,
+        CtrlNumber midi_controller_number,
+        ParamID& id
+) {
+    if (bus_index != 0 || midi_controller_number < 0 || midi_controller_number > kPitchBend) {
+        return kResultFalse;
+    }
+
+    if (
+            midi_controller_number == kPitchBend
+            || (
+                midi_controller_number < 128
+                && Synth::is_supported_midi_controller((Byte)midi_controller_number)
+            )
+    ) {
+        id = (ParamID)midi_controller_number;
+
+        return kResultTrue;
+    }
+
+    return kResultFalse;
+}
+
+
+tresult PLUGIN_API Vst3Plugin::Controller::connect(IConnectionPoint* peer)
+{
+    tresult const result = EditController::connect(peer);
+
+    if (IMessage* const message = allocateMessage()) {
+        message->setMessageID(MESSAGE_CONTROLLER_CONNECTED);
+        sendMessage(message);
+        message->release();
+    }
+
+    return result;
+}
+
+
+tresult PLUGIN_API Vst3Plugin::Controller::notify(IMessage* message)
+{
+    if (message == nullptr) {
+        return kInvalidArgument;
+    }
+
+    FIDString const id = message->getMessageID();
+
+    if (id != nullptr && std::strcmp(id, MESSAGE_SYNTH) == 0) {
+        IAttributeList* const attributes = message->getAttributes();
+        int64 address = 0;
+
+        /* Only the synthesizer of a live processor of this module is taken. */
+        if (
+                attributes != nullptr
+                && attributes->getInt(ATTRIBUTE_SYNTH, address) == kResultOk
+                && Processor::is_live_synth((void const*)(std::intptr_t)address)
+        ) {
+            synth = (Synth*)(std::intptr_t)address;
+
+            return kResultOk;
+        }
+    }
+
+    return EditController::notify(message);
+}
+
+
+tresult PLUGIN_API Vst3Plugin::Controller::queryInterface(TUID const iid, void** object)
+{
+    QUERY_INTERFACE(iid, object, IMidiMapping::iid, IMidiMapping)
+    QUERY_INTERFACE(iid, object, IEditController::iid, IEditController)
+    QUERY_INTERFACE(iid, object, IEditController2::iid, IEditController2)
+
+    /* The plug-in base is reached through the edit controller, which extends it. */
+    QUERY_INTERFACE(iid, object, IPluginBase::iid, IEditController)
+    QUERY_INTERFACE(iid, object, IConnectionPoint::iid, IConnectionPoint)
+
+    return FObject::queryInterface(iid, object);
+}
+
+
+tresult PLUGIN_API Vst3Plugin::Controller::setComponentState(IBStream*)
+{
+    return kResultOk;
+}
+
+
+IPlugView* PLUGIN_API Vst3Plugin::Controller::createView(FIDString name)
+{
+    if (name == nullptr || std::strcmp(name, ViewType::kEditor) != 0 || synth == nullptr) {
+        return nullptr;
+    }
+
+#ifdef QUIRN_HAS_EDITOR_VIEW
+    Vst3Plugin::GUI* const view = new Vst3Plugin::GUI(this);
+    view->set_synth(synth);
+
+    return view;
+#else
+    return nullptr;
+#endif
+}
+
+}
+
+
+/* Factory */
+
+static Steinberg::PClassInfo2 const& processor_class_info()
+{
+    /* A function-local static: built once, even if two threads ask first together. */
+    static Steinberg::PClassInfo2 const info(
+        QUIRN::Vst3Plugin::Processor::ID.toTUID(),
+        Steinberg::PClassInfo::kManyInstances,
+        kVstAudioEffectClass,
+        "QUIRN",
+        0,
+        "Instrument|Synth",
+        "",
+        QUIRN::VERSION,
+        QUIRN::SDK_VERSION
+    );
+
+    return info;
+}
+
+
+static Steinberg::PClassInfo2 const& controller_class_info()
+{
+    static Steinberg::PClassInfo2 const info(
+        QUIRN::Vst3Plugin::Controller::ID.toTUID(),
+        Steinberg::PClassInfo::kManyInstances,
+        kVstComponentControllerClass,
+        "QUIRNController",
+        0,
+        "",
+        "",
+        QUIRN::VERSION,
+        QUIRN::SDK_VERSION
+    );
+
+    return info;
+}
+
+
+Steinberg::IPluginFactory* PLUGIN_API GetPluginFactory()
+{
+    using QUIRN::Sdk::global_plugin_factory;
+
+    if (global_plugin_factory != nullptr) {
+        global_plugin_factory->addRef();
+
+        return global_plugin_factory;
+    }
+
+    Steinberg::CPluginFactory* const factory = new Steinberg::CPluginFactory(
+        QUIRN::Vst3Plugin::factory_info
+    );
+    global_plugin_factory = factory;
+
+    factory->registerClass(
+        &processor_class_info(), QUIRN::Vst3Plugin::Processor::createInstance
+    );
+    factory->registerClass(
+        &controller_class_info(), QUIRN::Vst3Plugin::Controller::createInstance
+    );
+
+    return factory;
+}

@@ -1,0 +1,157 @@
+/*
+setState and getState on the main thread while another thread renders blocks, as a host does
+when a project loads a patch during playback. Built with ThreadSanitizer: a data race between
+the two fails the program. Notes played meanwhile must all end (no note-off may get lost).
+*/
+#include <atomic>
+#include <string>
+#include <thread>
+
+#include <gtest/gtest.h>
+
+#include "plugin/plugin.hpp"
+#include "public.sdk/source/common/memorystream.h"
+#include "public.sdk/source/vst/hosting/hostclasses.h"
+#include "tools/host/host.hpp"
+
+
+using namespace Steinberg;
+using namespace Steinberg::Vst;
+using QUIRN::Vst3Plugin;
+
+
+namespace
+{
+
+std::string get_state(Vst3Plugin::Processor& processor)
+{
+    MemoryStream* const stream = new MemoryStream();
+    processor.getState(stream);
+    std::string const text(stream->getData(), (std::size_t)stream->getSize());
+    stream->release();
+
+    return text;
+}
+
+
+tresult set_state(Vst3Plugin::Processor& processor, std::string const& text)
+{
+    MemoryStream* const stream = new MemoryStream();
+    int32 written = 0;
+    int64 position = 0;
+    stream->write((void*)text.data(), (int32)text.size(), &written);
+    stream->seek(0, IBStream::kIBSeekSet, &position);
+    tresult const result = processor.setState(stream);
+    stream->release();
+
+    return result;
+}
+
+}
+
+
+/* Active, as hosts should be while they render; and inactive, as some render all the same. */
+class StateWhileProcessing : public ::testing::TestWithParam<bool>
+{
+};
+
+
+TEST_P(StateWhileProcessing, IsAppliedWithoutRacingTheAudioThread)
+{
+    bool const is_active = GetParam();
+
+    HostApplication* const host = new HostApplication();
+    Vst3Plugin::Processor* const processor = new Vst3Plugin::Processor();
+    ASSERT_EQ(kResultOk, processor->initialize(host));
+
+    ProcessSetup setup;
+    setup.processMode = kRealtime;
+    setup.symbolicSampleSize = kSample32;
+    setup.sampleRate = 44100.0;
+    setup.maxSamplesPerBlock = 128;
+    ASSERT_EQ(kResultOk, processor->setupProcessing(setup));
+    if (is_active) {
+        ASSERT_EQ(kResultOk, processor->setActive(true));
+    }
+
+    std::atomic<bool> stop(false);
+    std::atomic<long> blocks(0);
+
+    std::thread audio([&] {
+        float left[128];
+        float right[128];
+        float* channels[2] = {left, right};
+        AudioBusBuffers bus;
+        ProcessData data;
+        QUIRN::Host::EventList events;
+
+        bus.numChannels = 2;
+        bus.channelBuffers32 = channels;
+        data.symbolicSampleSize = kSample32;
+        data.numSamples = 128;
+        data.numOutputs = 1;
+        data.outputs = &bus;
+        data.inputEvents = &events;
+
+        /* Stops only between notes, so every note-on sent has had its note-off. */
+        for (long b = 0; b % 4 != 0 || !stop.load(); ++b) {
+            events.clear();
+            if (b % 4 == 0) {
+                events.add_note_on(0, (int16)(48 + b % 24), 1.0f);
+            } else if (b % 4 == 2) {
+                events.add_note_off(64, (int16)(48 + (b - 2) % 24), 0.0f);
+            }
+            processor->process(data);
+            ++blocks;
+        }
+
+        /* Let every released note fade out; the output must then be silent. */
+        events.clear();
+        float peak = 0.0f;
+        for (int b = 0; b != 2000; ++b) {
+            processor->process(data);
+            if (b >= 1900) {
+                for (float const sample : left) {
+                    peak = std::max(peak, std::fabs(sample));
+                }
+            }
+        }
+        EXPECT_EQ(0.0f, peak);
+    });
+
+    for (int i = 0; i != 40; ++i) {
+        char line[96];
+        std::snprintf(line, sizeof(line), "MIX = 0.%02d\r\n", 10 + i);
+        std::string text = "[quirn]\r\n";
+
+        /* Now and then more lines than the queue holds, so it must be drained meanwhile. */
+        if (i % 8 == 7) {
+            for (int j = 0; j != 4500; ++j) {
+                text += "PM = 0.3\r\n";
+            }
+        }
+
+        text += line;
+        ASSERT_EQ(kResultOk, set_state(*processor, text));
+
+        std::string const state = get_state(*processor);
+        char expected[64];
+        std::snprintf(expected, sizeof(expected), "\r\nMIX = 0.%02d0000000000000\r\n", 10 + i);
+        EXPECT_NE(std::string::npos, state.find(expected)) << "round " << i;
+    }
+
+    stop.store(true);
+    audio.join();
+    EXPECT_GT(blocks.load(), 0);
+
+    if (is_active) {
+        processor->setActive(false);
+    }
+
+    processor->terminate();
+    processor->release();
+    delete host;
+}
+
+
+INSTANTIATE_TEST_SUITE_P(ActiveOrNot, StateWhileProcessing, ::testing::Bool());
