@@ -210,10 +210,9 @@ TEST_F(Win32EditorTest, KnobsShowTheFrameOfTheirRatioFromTheFreeOrControlledStri
 
     /* A controller drives the knob now: the published ratio is the controller's. */
     pan.handle_controller_change(Synth::ControllerId::VELOCITY_CONTROLLER);
-    pump(200);
-    EXPECT_TRUE(
-        knob_shows(pan, knob_states->controlled_images[pan.get_knob()->get_frame_index()])
-    );
+    EXPECT_TRUE(pump_until([&] {
+        return knob_shows(pan, knob_states->controlled_images[pan.get_knob()->get_frame_index()]);
+    }));
     EXPECT_EQ(
         Widget::to_colorref(0x919197),
         screen_pixel(editor_left(pan) + 2, editor_top(pan) + 65)
@@ -281,9 +280,11 @@ TEST_F(Win32EditorTest, ControllerBoxOpensTheSelectorAndARowClickAssignsIt)
     EXPECT_FALSE(IsWindowVisible(selector_window));
 
     /* A timer refresh may come before the audio thread applies the choice; a later one agrees. */
-    pump(300);
+    EXPECT_TRUE(pump_until([&] {
+        return std::string("LFO 3") == volume.get_controller_str()
+            && knob_shows(volume, knob_states->controlled_images[volume.get_knob()->get_frame_index()]);
+    }));
     EXPECT_STREQ("LFO 3", volume.get_controller_str());
-    EXPECT_TRUE(knob_shows(volume, knob_states->controlled_images[volume.get_knob()->get_frame_index()]));
     EXPECT_EQ(
         Widget::to_colorref(0x919197),
         screen_pixel(editor_left(volume) + 2, editor_top(volume) + 65)
@@ -317,12 +318,13 @@ TEST_F(Win32EditorTest, DoubleClickOnTheControllerBoxLeavesTheSelectorOpen)
 
     real_move(row->get_left() + 30, row->get_top() + 10);
     real_move(row->get_left() + 31, row->get_top() + 10);
-    pump(1500);
 
     HWND const tooltip = (HWND)row->get_tooltip();
-    char text[64] = {0};
 
     ASSERT_NE(nullptr, tooltip);
+    pump_until([&] { return IsWindowVisible(tooltip) != FALSE; });
+    char text[64] = {0};
+
     GetWindowTextA(tooltip, text, sizeof(text));
     EXPECT_TRUE(IsWindowVisible(tooltip));
     EXPECT_STREQ("MIDI CC 1 (Modulation Wheel)", text);

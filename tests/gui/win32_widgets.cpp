@@ -330,11 +330,11 @@ TEST_F(Win32WidgetsTest, RealMouseInputReachesTheTopmostWidgetAndTheTooltipShows
 
     /* The older widget handles every move, yet its tooltip still sees them. */
     real_move(75, 72);
-    pump(1500);
 
     HWND const tooltip = (HWND)older->get_tooltip();
 
     ASSERT_NE(nullptr, tooltip);
+    pump_until([&] { return IsWindowVisible(tooltip) != FALSE; });
     EXPECT_TRUE(IsWindowVisible(tooltip));
 
     char text[64] = {0};

@@ -59,6 +59,25 @@ inline void pump(DWORD const milliseconds = 0)
 }
 
 
+/// Pumps messages until the condition holds or the time is up, and answers the condition: what a
+/// timer must do first may take longer than its period on a loaded machine.
+template<class Condition>
+bool pump_until(Condition const& condition, DWORD const timeout_milliseconds = 5000)
+{
+    DWORD const start = GetTickCount();
+
+    while (!condition()) {
+        if (GetTickCount() - start >= timeout_milliseconds) {
+            return false;
+        }
+
+        pump(20);
+    }
+
+    return true;
+}
+
+
 inline void send_mouse_input(DWORD const flags, int const x = 0, int const y = 0, int const data = 0)
 {
     INPUT input;
