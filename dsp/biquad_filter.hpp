@@ -178,6 +178,16 @@ class BiquadFilter : public Filter<InputSignalProducerClass>
         */
         static constexpr Sample STATE_FLUSH_LIMIT = 1e-24;
 
+        /*
+        Coefficients that change from sample to sample can pump energy into a
+        resonant filter until it overflows, although every single set of them
+        is stable. No sound comes near this magnitude (the output is clamped to
+        2.8), so a filter that reaches it, or that is fed a value that is not a
+        number, starts again from rest instead of handing infinities and NaNs
+        to every stage after it.
+        */
+        static constexpr Sample RUNAWAY_LIMIT = 1e9;
+
         static constexpr Number SQRT_OF_2 = 1.4142135623730951;
 
         /// The outcome of a type's decision for a round or for one sample.
@@ -1046,6 +1056,13 @@ void BiquadFilter<InputSignalProducerClass>::render_channel(
                 - a2_in_use[j] * y2
             );
 
+            if (!(std::fabs(y) < RUNAWAY_LIMIT)) {
+                y_buffer[j] = 0.0;
+                x2 = x1 = y2 = y1 = 0.0;
+
+                continue;
+            }
+
             y_buffer[j] = y;
             x2 = x1;
             x1 = x;
@@ -1064,7 +1081,9 @@ void BiquadFilter<InputSignalProducerClass>::render_channel(
 template<class InputSignalProducerClass>
 Sample BiquadFilter<InputSignalProducerClass>::flush(Sample const value) noexcept
 {
-    return std::fabs(value) < STATE_FLUSH_LIMIT ? 0.0 : value;
+    Sample const magnitude = std::fabs(value);
+
+    return (magnitude < STATE_FLUSH_LIMIT || !(magnitude < RUNAWAY_LIMIT)) ? 0.0 : value;
 }
 
 }

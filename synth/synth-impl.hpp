@@ -972,6 +972,13 @@ inline void Synth::handle_assign_controller(ParamId const param_id, Byte const c
     } else {
         assign_controller_to_param(param_id, controller_id);
     }
+
+    /*
+    Binding or releasing a controller can change what the parameter reports (releasing one
+    freezes its level into the value): publish it, or a saved patch would hold a stale ratio
+    and load back as another one.
+    */
+    handle_refresh_param(param_id);
 }
 
 

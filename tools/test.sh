@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
-# Builds every configuration (native, native with sanitizers, Windows under wine) and runs
-# all their tests. Fails when any configuration fails to build or any test fails.
+# Builds every configuration (native, native with sanitizers, Windows under wine, native with
+# ThreadSanitizer, and the libFuzzer targets with clang) and runs all their tests, then runs each
+# fuzzer for QUIRN_FUZZ_SECONDS (60 by default). Fails when any configuration fails to build, any
+# test fails or any fuzzer finds something.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 out=${QUIRN_BUILD_DIR:-$root/build}
@@ -19,12 +21,18 @@ mkdir -p "$out"
 configure_and_build native
 configure_and_build asan -DQUIRN_SANITIZE=ON -DQUIRN_BENCHMARKS=OFF
 configure_and_build windows -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64.cmake"
+configure_and_build tsan -DQUIRN_TSAN=ON -DQUIRN_BENCHMARKS=OFF
+configure_and_build fuzz -DQUIRN_FUZZ=ON -DQUIRN_BENCHMARKS=OFF \
+  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
 
 status=0
 (cd "$out/native" && ctest --output-on-failure -j "$jobs") || status=1
 (cd "$out/asan" && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
    ctest --output-on-failure -j "$jobs") || status=1
 "$root/tools/with-wine.sh" "$out/windows" ctest --output-on-failure -j "$jobs" || status=1
+(cd "$out/tsan" && ctest -L tsan --output-on-failure -j "$jobs") || status=1
+(cd "$out/fuzz" && ctest -L fuzz --output-on-failure -j "$jobs") || status=1
+"$root/tools/fuzz.sh" "$out/fuzz" "${QUIRN_FUZZ_SECONDS:-60}" || status=1
 
 if [ $status -ne 0 ]; then echo "TESTS FAILED"; else echo "ALL TESTS PASSED"; fi
 exit $status

@@ -43,9 +43,8 @@ class ProcessRealtimeSafety : public ::testing::TestWithParam<Setting>
     protected:
         void SetUp() override
         {
-            host = new HostApplication();
             processor = new Vst3Plugin::Processor();
-            ASSERT_EQ(kResultOk, processor->initialize(host));
+            ASSERT_EQ(kResultOk, processor->initialize(&host));
 
             SpeakerArrangement stereo = SpeakerArr::kStereo;
             ASSERT_EQ(kResultTrue, processor->setBusArrangements(nullptr, 0, &stereo, 1));
@@ -87,7 +86,6 @@ class ProcessRealtimeSafety : public ::testing::TestWithParam<Setting>
             processor->setActive(false);
             processor->terminate();
             processor->release();
-            host->release();
         }
 
         Synth& synth() { return const_cast<Synth&>(processor->get_synth()); }
@@ -147,7 +145,8 @@ class ProcessRealtimeSafety : public ::testing::TestWithParam<Setting>
             return GetParam().block_size == 1 ? SESSION_LENGTH / 4 : SESSION_LENGTH;
         }
 
-        HostApplication* host = nullptr;
+        /* Its release() never deletes it: the host owns it by value. */
+        HostApplication host;
         Vst3Plugin::Processor* processor = nullptr;
         std::unique_ptr<MemoryStream, void (*)(MemoryStream*)> state{nullptr, [](MemoryStream* s) { s->release(); }};
         std::unique_ptr<HostDriver> driver;
@@ -162,6 +161,23 @@ class ProcessRealtimeSafety : public ::testing::TestWithParam<Setting>
         int dropped_messages = 0;
 };
 
+}
+
+
+/* The counts below mean something only if the hooks see this program's heap at all. */
+TEST(AllocationCounter, SeesAnAllocationAndItsFree)
+{
+    Testing::AllocationCounts counts;
+
+    {
+        Testing::CountAllocations counter;
+        std::vector<int>* volatile numbers = new std::vector<int>(100);
+        delete numbers;
+        counts = counter.counts();
+    }
+
+    EXPECT_EQ(2, counts.allocations);
+    EXPECT_EQ(2, counts.frees);
 }
 
 

@@ -183,28 +183,25 @@ class ModuleSweep : public ::testing::TestWithParam<SweepCase>
         void record(int32 const count, Integer const first, OutputCheck& output)
         {
             Host::OutputBuffers const& buffers = instrument->output();
+            bool const is_64_bit = GetParam().sample_size == kSample64;
 
-            if (GetParam().sample_size == kSample64) {
+            if (is_64_bit) {
                 double const* const channels[2] = {buffers.left64.data(), buffers.right64.data()};
                 output.check(channels, first, count);
-                last_block.assign(buffers.left64.begin(), buffers.left64.begin() + count);
             } else {
                 float const* const channels[2] = {buffers.left32.data(), buffers.right32.data()};
                 output.check(channels, first, count);
-                last_block.assign(buffers.left32.begin(), buffers.left32.begin() + count);
             }
 
-            for (int32 i = 0; i != count; ++i) {
-                if (first + i < energy_from) {
-                    continue;
+            for (std::size_t i = 0; i != (std::size_t)count; ++i) {
+                double const left = is_64_bit ? buffers.left64[i] : (double)buffers.left32[i];
+                double const right = is_64_bit ? buffers.right64[i] : (double)buffers.right32[i];
+
+                block_peak = std::max(block_peak, std::max(std::fabs(left), std::fabs(right)));
+
+                if (first + (Integer)i >= energy_from) {
+                    energy += left * left + right * right;
                 }
-
-                double const right = GetParam().sample_size == kSample64
-                    ? buffers.right64[(std::size_t)i]
-                    : (double)buffers.right32[(std::size_t)i];
-
-                block_peak = std::max(block_peak, std::max(std::fabs(last_block[(std::size_t)i]), std::fabs(right)));
-                energy += last_block[(std::size_t)i] * last_block[(std::size_t)i] + right * right;
             }
         }
 
@@ -304,7 +301,6 @@ class ModuleSweep : public ::testing::TestWithParam<SweepCase>
         std::unique_ptr<HostDriver> driver;
         std::vector<Byte> notes;
         std::vector<double> velocities;
-        std::vector<double> last_block;
         double block_peak = 0.0;
         double energy = 0.0;
         Integer energy_from = 0;

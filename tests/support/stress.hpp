@@ -481,16 +481,15 @@ void play(Performance const& performance, Integer const block_size, Driver& driv
 /// What a rendering did that it should not have: counts, and the first sample of each fault.
 struct OutputCheck
 {
-    /*
-    A not-a-number reaches the output as the negative limit, and a stage that it has poisoned
-    keeps producing it: a channel that sits at exactly that value for this long is taken for one.
-    */
-    static constexpr Integer PINNED_RUN_LIMIT = 4096;
-
     Integer samples = 0;
     Integer not_finite = 0;
     Integer out_of_range = 0;
     Integer first_bad_sample = -1;
+
+    /*
+    A not-a-number reaches the output as the negative limit, and a stage that it has poisoned
+    keeps producing it; so does a loud tail, though, so this is only reported.
+    */
     Integer longest_pinned_run = 0;
     double peak = 0.0;
 
@@ -528,7 +527,7 @@ struct OutputCheck
 
     bool is_clean() const
     {
-        return not_finite == 0 && out_of_range == 0 && longest_pinned_run < PINNED_RUN_LIMIT;
+        return not_finite == 0 && out_of_range == 0;
     }
 
     std::string describe() const
@@ -563,7 +562,8 @@ struct OutputCheck
 };
 
 
-/// Plays a performance on a synthesizer as the processor would, and checks what it renders.
+/// Plays a performance on a synthesizer as the processor would, and checks what it renders:
+/// the clamped output, and the bus that the voices are mixed into.
 class SynthDriver
 {
     public:
@@ -599,18 +599,12 @@ class SynthDriver
             synth.control_change(offset(at), 0, controller, value);
         }
 
-        Synth& get_synth() noexcept { return synth; }
-
         void end_block(Integer const first, Integer const count)
         {
             Sample const* const* const block = synth.generate_samples(round, count);
 
             output.check(block, first, count);
             round = (round + 1) & 0x7FFF;
-
-            for (Integer i = std::max((Integer)0, energy_from - first); i < count; ++i) {
-                energy += block[0][i] * block[0][i] + block[1][i] * block[1][i];
-            }
 
             /* The clamp hides a not-a-number of the voices; the bus shows it. */
             Integer bus_count = 0;
@@ -623,12 +617,6 @@ class SynthDriver
 
         OutputCheck output;
         OutputCheck voices;
-
-        /// The sum of the squares of the samples rendered so far, both channels, from sample
-        /// `energy_from` of each performance on.
-        double energy = 0.0;
-        Integer energy_from = 0;
-
         int dropped_messages = 0;
 
     private:

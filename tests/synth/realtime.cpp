@@ -62,6 +62,19 @@ Testing::AllocationCounts count_allocations(Work const& work)
 }
 
 
+/* The counts below mean something only if the hooks see this program's heap at all. */
+TEST(AllocationCounter, SeesAnAllocationAndItsFree)
+{
+    Testing::AllocationCounts const counts = count_allocations([] {
+        std::vector<int>* volatile numbers = new std::vector<int>(100);
+        delete numbers;
+    });
+
+    EXPECT_EQ(2, counts.allocations);
+    EXPECT_EQ(2, counts.frees);
+}
+
+
 /*
 Event queues are the one thing that may grow on the audio thread: they keep the room that they
 once needed. So the sessions are played once to let them grow, and then again, counted.

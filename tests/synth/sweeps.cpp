@@ -258,3 +258,41 @@ INSTANTIATE_TEST_SUITE_P(
             + "_seed_" + std::to_string(info.param.seed);
     }
 );
+
+
+/*
+A resonant filter whose frequency leaps between two values at every sample gains energy from
+the leaps alone, with a near-silent input; a random patch found it. The voices must stay finite
+and within any sane magnitude, because whatever they give the effects stays in their delay lines.
+*/
+TEST(SweepFinding, AResonantFilterLeapingEverySampleStaysFinite)
+{
+    Synth synth;
+    SynthDriver driver(synth, 44100.0);
+    Performance performance;
+
+    synth.set_block_size(1);
+    synth.set_sample_rate(44100.0);
+    synth.resume();
+    ASSERT_TRUE(push(synth, {
+        set_option(synth, Synth::MWAV, 0),
+        set_option(synth, Synth::MF2TYP, 3),
+        set_value(synth, Synth::MF2Q, 17.0),
+        set_value(synth, Synth::MAMP, 0.05),
+        assign(Synth::MF2FRQ, Synth::PITCH_WHEEL_CONTROLLER),
+    }));
+    synth.process_messages();
+
+    performance.length = 4410;
+    performance.add(0, Action::NOTE_ON, 60, 1.0);
+
+    for (Integer s = 0; s != performance.length; ++s) {
+        performance.add(s, Action::PITCH_WHEEL, 0, s % 2 == 0 ? 0.21 : 0.85);
+    }
+
+    play(performance, 1, driver);
+
+    EXPECT_EQ(0, driver.voices.not_finite) << driver.voices.describe();
+    EXPECT_LT(driver.voices.peak, 1e9);
+    EXPECT_TRUE(driver.output.is_clean()) << driver.output.describe();
+}
