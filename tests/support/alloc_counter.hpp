@@ -3,7 +3,8 @@
 
 // Counts heap allocations and frees made by the calling thread while a scope is armed, by
 // replacing the global operator new and delete. Include it in exactly one translation unit of
-// a test program.
+// a test program. The nothrow forms are replaced too: the standard library's temporary buffers
+// (std::stable_sort) use them, and their frees must meet the same allocator.
 
 #include <atomic>
 #include <cstddef>
@@ -43,13 +44,18 @@ class CountAllocations
         }
 };
 
-inline void* counted_allocate(std::size_t size)
+inline void* counted_allocate_or_null(std::size_t size) noexcept
 {
     if (allocation_counting_armed) {
         ++allocation_counts.allocations;
     }
 
-    void* const memory = std::malloc(size == 0 ? 1 : size);
+    return std::malloc(size == 0 ? 1 : size);
+}
+
+inline void* counted_allocate(std::size_t size)
+{
+    void* const memory = counted_allocate_or_null(size);
 
     if (memory == nullptr) {
         throw std::bad_alloc();
@@ -70,6 +76,10 @@ inline void counted_free(void* memory) noexcept
 }
 
 void* operator new(std::size_t size) { return QUIRN::Testing::counted_allocate(size); }
+void* operator new(std::size_t size, std::nothrow_t const&) noexcept { return QUIRN::Testing::counted_allocate_or_null(size); }
+void* operator new[](std::size_t size, std::nothrow_t const&) noexcept { return QUIRN::Testing::counted_allocate_or_null(size); }
+void operator delete(void* memory, std::nothrow_t const&) noexcept { QUIRN::Testing::counted_free(memory); }
+void operator delete[](void* memory, std::nothrow_t const&) noexcept { QUIRN::Testing::counted_free(memory); }
 void* operator new[](std::size_t size) { return QUIRN::Testing::counted_allocate(size); }
 void operator delete(void* memory) noexcept { QUIRN::Testing::counted_free(memory); }
 void operator delete[](void* memory) noexcept { QUIRN::Testing::counted_free(memory); }
