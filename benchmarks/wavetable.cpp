@@ -170,7 +170,7 @@ void BM_FrequencyModulatedOscillatorBlock(benchmark::State& state)
 
 }
 
-/* Sine, sawtooth, soft sawtooth, triangle, square and the custom waveform. */
+/* Waveform numbers: 0 sine, 1 sawtooth, 2 soft sawtooth, 5 triangle, 7 square, 9 custom. */
 BENCHMARK(BM_WavetableLookupAcrossTheKeyboard)->Arg(0)->Arg(1)->Arg(2)->Arg(5)->Arg(7);
 BENCHMARK(BM_WavetableLookupAtLfoRates);
 BENCHMARK(BM_OscillatorBlock)->DenseRange(0, 9);

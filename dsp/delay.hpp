@@ -19,7 +19,8 @@
 ///
 /// Ring samples below about -480 dB are stored as 0: a decaying feedback
 /// tail then ends in silence instead of running on subnormal numbers, which
-/// cost many times more than normal ones.
+/// cost many times more than normal ones. A NaN or infinity is stored as 0
+/// too, so that it cannot circle through the ring and the feedback loop.
 ///
 /// The ring holds 3 seconds plus one block (plus one sample for the
 /// interpolation), so that even the longest delay reads samples that the
@@ -181,7 +182,7 @@ void Delay<InputSignalProducerClass>::initialize_instance()
 template<class InputSignalProducerClass>
 Sample Delay<InputSignalProducerClass>::flush(Sample const sample) noexcept
 {
-    return std::fabs(sample) < FLUSH_LIMIT ? 0.0 : sample;
+    return std::fabs(sample) >= FLUSH_LIMIT && std::isfinite(sample) ? sample : 0.0;
 }
 
 

@@ -513,10 +513,7 @@ void Param<Type>::set_midi_controller(MidiController const* midi_controller) noe
     static_assert(std::is_integral<Type>::value, "FloatParam has its own set_midi_controller()");
 
     if (midi_controller == nullptr && this->midi_controller != nullptr) {
-        Type const frozen = ratio_to_value(this->midi_controller->get_value());
-
-        value = std::max(min_value, std::min(max_value, frozen));
-        change_index = MidiController::next_change_index(change_index);
+        set_value(ratio_to_value(this->midi_controller->get_value()));
     }
 
     this->midi_controller = midi_controller;
@@ -756,13 +753,7 @@ inline FlexibleController* FloatParam::get_flexible_controller() const noexcept
 inline void FloatParam::set_midi_controller(MidiController const* midi_controller) noexcept
 {
     if (midi_controller == nullptr && this->midi_controller != nullptr) {
-        Number const frozen = clamp(
-            round_value(clamp(min_value + range * this->midi_controller->get_value()))
-        );
-
-        value = frozen;
-        change_index = MidiController::next_change_index(change_index);
-        latest_event_type = SET_VALUE_EVENT;
+        set_value(clamp(min_value + range * this->midi_controller->get_value()));
     }
 
     this->midi_controller = midi_controller;

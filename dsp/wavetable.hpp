@@ -27,8 +27,8 @@
 #include <cstddef>
 
 /*
-Not needed by the code here: included first so that the shared math tables
-are always built before the standard waveforms when the module loads.
+Included first: the partials are sums of the shared sine table, so it must
+be built before the standard waveforms when the module loads.
 */
 #include "dsp/math.hpp"
 #include "dsp/signal_producer.hpp"
@@ -81,8 +81,6 @@ class Wavetable
         static constexpr Integer SIZE = 2048;
         static constexpr Integer MASK = 2047;
         static constexpr Number SIZE_FLOAT = 2048.0;
-
-        static void initialize() noexcept;
 
         /// coefficients[h - 1] is the amplitude of harmonic h; partials is at
         /// least 1 (smaller counts are raised to 1, with a zero coefficient).
@@ -148,8 +146,10 @@ class Wavetable
         Number get_sample(Integer const table_index, Integer const sample_index) const noexcept;
 
     private:
-        static Number sines[SIZE];
-        static bool is_initialized;
+        static_assert(
+            SIZE == Math::SIN_TABLE_SIZE,
+            "Wavetable: the partials are read from the shared sine table"
+        );
 
         static Number floor_of(Number const x) noexcept;
 
@@ -181,34 +181,10 @@ class Wavetable
 };
 
 
-inline Number Wavetable::sines[Wavetable::SIZE];
-inline bool Wavetable::is_initialized = false;
-
-
-inline void Wavetable::initialize() noexcept
-{
-    if (is_initialized) {
-        return;
-    }
-
-    constexpr Number STEP = 0.0030679615757712823;
-
-    sines[0] = 0.0;
-
-    for (Integer i = 1; i != SIZE; ++i) {
-        sines[i] = std::sin((Number)i * STEP);
-    }
-
-    is_initialized = true;
-}
-
-
 inline Wavetable::Wavetable(Number const* coefficients, Integer const partials)
     : partials(partials < 1 ? 1 : partials),
     samples(nullptr)
 {
-    initialize();
-
     samples = new Number*[(std::size_t)this->partials];
 
     for (Integer k = 0; k != this->partials; ++k) {
@@ -236,6 +212,7 @@ inline Wavetable::~Wavetable()
 
 inline void Wavetable::update_coefficients(Number const* coefficients) noexcept
 {
+    Number const* const sines = Math::math.get_sines();
     Number* const first = samples[0];
 
     for (Integer j = 0; j != SIZE; ++j) {
@@ -569,8 +546,6 @@ inline StandardWaveforms::StandardWaveforms()
     constexpr Number TWO_OVER_PI = 0.6366197723675814;
     constexpr Number PI = 3.141592653589793;
     constexpr Number HALF_PI = 1.5707963267948966;
-
-    Wavetable::initialize();
 
     Number sawtooth_coefficients[PARTIALS];
     Number inverse_sawtooth_coefficients[PARTIALS];

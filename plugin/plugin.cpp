@@ -1029,7 +1029,12 @@ tresult PLUGIN_API Vst3Plugin::Controller::setComponentState(IBStream*)
 
 IPlugView* PLUGIN_API Vst3Plugin::Controller::createView(FIDString name)
 {
-    if (name == nullptr || std::strcmp(name, ViewType::kEditor) != 0 || synth == nullptr) {
+    /* A host may release the processor before it asks for the editor: its synthesizer is gone. */
+    if (
+            name == nullptr
+            || std::strcmp(name, ViewType::kEditor) != 0
+            || !Processor::is_live_synth(synth)
+    ) {
         return nullptr;
     }
 

@@ -59,7 +59,7 @@ class Serializer
         /// Whether import() would accept the text.
         static bool is_patch(std::string const& text);
 
-        static Lines* parse_lines(std::string const& text);
+        static Lines parse_lines(std::string const& text);
 
         static Synth::ControllerId float_to_controller_id(Number const value) noexcept;
         static Number controller_id_to_float(Synth::ControllerId const controller_id) noexcept;
@@ -217,23 +217,15 @@ inline bool Serializer::import(Synth* synth, std::string const& text)
 template<class DrainFunction>
 bool Serializer::import(Synth* synth, std::string const& text, DrainFunction drain)
 {
-    Lines* const lines = parse_lines(text);
-    bool const is_accepted = import_lines(synth, *lines, drain);
-
-    delete lines;
-
-    return is_accepted;
+    return import_lines(synth, parse_lines(text), drain);
 }
 
 
 inline bool Serializer::is_patch(std::string const& text)
 {
-    Lines* const lines = parse_lines(text);
-    bool const is_accepted = is_blank(*lines) || has_patch_section(*lines);
+    Lines const lines = parse_lines(text);
 
-    delete lines;
-
-    return is_accepted;
+    return is_blank(lines) || has_patch_section(lines);
 }
 
 
@@ -298,9 +290,9 @@ inline std::size_t Serializer::skip_byte_order_mark(std::string const& text) noe
 }
 
 
-inline Serializer::Lines* Serializer::parse_lines(std::string const& text)
+inline Serializer::Lines Serializer::parse_lines(std::string const& text)
 {
-    Lines* const lines = new Lines();
+    Lines lines;
     std::size_t const size = text.size();
     std::size_t position = skip_byte_order_mark(text);
 
@@ -314,7 +306,7 @@ inline Serializer::Lines* Serializer::parse_lines(std::string const& text)
         std::size_t const length = std::min(line_end - position, MAX_LINE_LENGTH);
 
         if (length > 0) {
-            lines->emplace_back(text, position, length);
+            lines.emplace_back(text, position, length);
         }
 
         position = line_end + 1;

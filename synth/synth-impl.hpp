@@ -484,8 +484,13 @@ inline void Synth::get_param_id_hash_table_statistics(
 }
 
 
+/*
+Room for the children registered below: 5 main parameters, the bus, 29 parameters of each part,
+the effects chain, 32 voices, 60 flexible controller parameters, 60 envelope parameters and
+8 LFOs.
+*/
 inline Synth::Synth()
-    : SignalProducer(2, 217),
+    : SignalProducer(2, 225),
     mode("MODE"),
     modulator_add_volume("MIX", 0.0, 1.0, 1.0),
     phase_modulation_level("PM", 0.0, 5.0, 0.0),
@@ -1356,18 +1361,23 @@ inline Sample const* const* Synth::initialize_rendering(
     /* Pulls the whole chain: reverb, echo, filters, distortions, the bus and the voices. */
     raw_output = SignalProducer::produce< Effects::Effects<Bus> >(&effects, round, sample_count);
 
+    /*
+    Parameters and LFOs that nothing rendered in this round still advance, by the round's own
+    length: a host block shorter than the block size would otherwise run them ahead of the
+    voices.
+    */
     for (Integer id = 0; id != FLOAT_PARAMS; ++id) {
         FloatParam* const param = float_params[id];
 
-        if (param->is_constant_in_next_round(round, block_size)) {
-            param->skip_round(round, block_size);
+        if (param->is_constant_in_next_round(round, sample_count)) {
+            param->skip_round(round, sample_count);
         } else {
-            FloatParam::produce<FloatParam>(param, round, block_size);
+            FloatParam::produce<FloatParam>(param, round, sample_count);
         }
     }
 
     for (Integer i = 0; i != LFOS; ++i) {
-        lfos[i]->skip_round(round, block_size);
+        lfos[i]->skip_round(round, sample_count);
     }
 
     /*

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "dsp/dsp.hpp"
+#include "tests/dsp/function_source.hpp"
 #include "tests/support/alloc_counter.hpp"
 
 
@@ -14,48 +15,7 @@ using namespace QUIRN;
 namespace
 {
 
-typedef std::function<Sample(Integer channel, Integer sample_index)> SignalFunction;
-
-
-/// Renders a given function of the channel and the running sample index.
-class Source : public SignalProducer
-{
-    friend class QUIRN::SignalProducer;
-
-    public:
-        explicit Source(SignalFunction signal, Integer const channels = 2)
-            : SignalProducer(channels), signal(std::move(signal))
-        {
-        }
-
-    protected:
-        Sample const* const* initialize_rendering(Integer const round, Integer const sample_count)
-        {
-            (void)round;
-            block_start = next_block_start;
-            next_block_start += sample_count;
-
-            return nullptr;
-        }
-
-        void render(Integer const round, Integer const first, Integer const last, Sample** buffer)
-        {
-            (void)round;
-
-            for (Integer c = 0; c != channels; ++c) {
-                for (Integer i = first; i != last; ++i) {
-                    buffer[c][i] = signal(c, block_start + i);
-                }
-            }
-        }
-
-    private:
-        SignalFunction const signal;
-        Integer block_start = 0;
-        Integer next_block_start = 0;
-};
-
-
+typedef QUIRN::Testing::FunctionSource Source;
 typedef CombFilter<Source> Comb;
 
 constexpr Number LEFT_LEVEL = 0.75;
@@ -103,15 +63,7 @@ class CombFilterTest : public ::testing::Test
         ) {
             panning_leader.set_value(panning);
             Source source(constant_pair);
-            Comb comb(
-                source,
-                mode,
-                panning_leader,
-                delay_gain_leader,
-                delay_time_leader,
-                damping_frequency_leader,
-                damping_gain_leader
-            );
+            Comb comb = make_comb(source, mode);
             std::vector<std::vector<Sample>> out(2);
 
             for (Integer round = 0; round != rounds; ++round) {

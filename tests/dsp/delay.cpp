@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "dsp/dsp.hpp"
+#include "tests/dsp/function_source.hpp"
 #include "tests/support/alloc_counter.hpp"
 
 
@@ -14,46 +15,7 @@ using namespace QUIRN;
 namespace
 {
 
-typedef std::function<Sample(Integer channel, Integer sample_index)> SignalFunction;
-
-
-/// Renders a given function of the channel and the running sample index.
-class Source : public SignalProducer
-{
-    friend class QUIRN::SignalProducer;
-
-    public:
-        explicit Source(SignalFunction signal, Integer const channels = 2)
-            : SignalProducer(channels), signal(std::move(signal))
-        {
-        }
-
-    protected:
-        Sample const* const* initialize_rendering(Integer const round, Integer const sample_count)
-        {
-            (void)round;
-            block_start = next_block_start;
-            next_block_start += sample_count;
-
-            return nullptr;
-        }
-
-        void render(Integer const round, Integer const first, Integer const last, Sample** buffer)
-        {
-            (void)round;
-
-            for (Integer c = 0; c != channels; ++c) {
-                for (Integer i = first; i != last; ++i) {
-                    buffer[c][i] = signal(c, block_start + i);
-                }
-            }
-        }
-
-    private:
-        SignalFunction const signal;
-        Integer block_start = 0;
-        Integer next_block_start = 0;
-};
+typedef QUIRN::Testing::FunctionSource Source;
 
 
 /// Multiplies its input by a constant: the feedback path of the tests.
@@ -448,6 +410,35 @@ TEST_F(DelayTest, OutputStaysFiniteForAnyDelayTime)
 
         for (Integer i = 0; i != 128; ++i) {
             ASSERT_TRUE(std::isfinite(block[0][i]));
+        }
+    }
+}
+
+
+TEST_F(DelayTest, NonFiniteInputDoesNotCircleThroughTheFeedbackLoop)
+{
+    Source source(
+        [](Integer, Integer i) {
+            return i == 0 ? NAN : (i == 1 ? INFINITY : (i == 10 ? 1.0 : 0.0));
+        }
+    );
+    SourceDelay delay(source, gain_leader, 1.0 / 44100.0);
+    Scaler<SourceDelay> feedback(delay, 0.5);
+    delay.feedback_signal_producer = &feedback;
+
+    for (Integer round = 0; round != 20; ++round) {
+        SCOPED_TRACE(::testing::Message() << "round=" << round);
+        Sample const* const* const block = SignalProducer::produce<SourceDelay>(&delay, round);
+        SignalProducer::produce<Scaler<SourceDelay>>(&feedback, round);
+
+        for (Integer c = 0; c != 2; ++c) {
+            for (Integer i = 0; i != 128; ++i) {
+                ASSERT_TRUE(std::isfinite(block[c][i]));
+            }
+        }
+
+        if (round == 0) {
+            EXPECT_EQ(block[0][11], 1.0);
         }
     }
 }

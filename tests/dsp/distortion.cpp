@@ -290,19 +290,10 @@ TEST_P(DistortionTest, TheAntiderivativeShapesWithLessAliasingThanTheCurveItself
         naive[i] = std::tanh(k() * input[i]);
     }
 
-    auto aliasing_db = [&](std::vector<double> const& samples) {
-        std::vector<double> const spectrum = Spectrum::magnitude_spectrum(samples);
-        double harmonics = 0.0;
-        double aliases = 0.0;
-
-        for (std::size_t b = 1; b != spectrum.size(); ++b) {
-            (b % CYCLES == 0 ? harmonics : aliases) += spectrum[b] * spectrum[b];
-        }
-
-        return 10.0 * std::log10(aliases / harmonics);
-    };
-
-    EXPECT_LT(aliasing_db(output), aliasing_db(naive) - 6.0);
+    EXPECT_LT(
+        Spectrum::alias_to_harmonic_db(output, CYCLES),
+        Spectrum::alias_to_harmonic_db(naive, CYCLES) - 6.0
+    );
 }
 
 

@@ -209,6 +209,9 @@ TEST_F(Linked, TheControllerTakesOnlyTheAddressOfALiveSynthesizer)
     EXPECT_NE(kResultOk, late->notify(message));
     EXPECT_EQ(nullptr, late->get_synth());
 
+    /* A controller that learnt it before builds no editor on it. */
+    EXPECT_EQ(nullptr, controller->createView(ViewType::kEditor));
+
     late->release();
     message->release();
     attributes->release();

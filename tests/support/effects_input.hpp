@@ -3,7 +3,7 @@
 
 // A test input for filters and effects: a producer that plays back a
 // prepared signal per channel, block after block, and counts how often it
-// was rendered; plus helpers that render a stage over many blocks and
+// was rendered; plus functions that render a stage over many blocks and
 // collect its output.
 
 #include <algorithm>

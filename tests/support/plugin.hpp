@@ -1,7 +1,7 @@
 #ifndef QUIRN__TESTS__SUPPORT__PLUGIN_HPP
 #define QUIRN__TESTS__SUPPORT__PLUGIN_HPP
 
-/// Helpers for tests that drive the built module through the host: loading the bundle once per
+/// Shared code for tests that drive the built module through the host: loading the bundle once per
 /// test program, rendering blocks with scheduled events, and patch texts.
 
 #include <cmath>

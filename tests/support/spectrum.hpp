@@ -427,6 +427,26 @@ inline double dominant_frequency(std::vector<double> const& s, double const samp
     return dominant_frequency(s.data(), s.size(), sample_rate);
 }
 
+
+/// Energy of every bin above DC that is not a multiple of fundamental_bin
+/// (aliases, noise) relative to the energy of the multiples (the harmonics),
+/// in dB. Rectangular window: the fundamental must complete a whole number
+/// of cycles (fundamental_bin of them) in a power-of-two count of samples.
+inline double alias_to_harmonic_db(
+        std::vector<double> const& s,
+        std::size_t const fundamental_bin
+) {
+    std::vector<double> const spectrum = magnitude_spectrum(s);
+    double harmonics = 0.0;
+    double aliases = 0.0;
+
+    for (std::size_t b = 1; b != spectrum.size(); ++b) {
+        (b % fundamental_bin == 0 ? harmonics : aliases) += spectrum[b] * spectrum[b];
+    }
+
+    return 10.0 * std::log10(aliases / harmonics);
+}
+
 }
 
 }

@@ -1,7 +1,7 @@
 #ifndef QUIRN__TESTS__SUPPORT__SYNTH_HPP
 #define QUIRN__TESTS__SUPPORT__SYNTH_HPP
 
-// A synthesizer set up as a host would (block size, sample rate, resume), with helpers that
+// A synthesizer set up as a host would (block size, sample rate, resume), with functions that
 // change parameters through its message queue and collect rendered blocks into two channels.
 
 #include <algorithm>

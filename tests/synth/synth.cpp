@@ -557,6 +557,52 @@ TEST(Synth, LfosRunAgainAfterResume)
 }
 
 
+TEST(Synth, AnIdleLfoKeepsTimeWhenTheHostBlocksAreShorterThanTheBlockSize)
+{
+    /*
+    The same second of silence, then the same note, rendered in 64-sample rounds: once with a
+    block size of 64 and once of 128. An LFO that no voice pulled while idle must have moved by
+    the rounds' length, not by the block size, so the two notes come out the same.
+    */
+    auto const render_note = [](Integer const block_size) {
+        constexpr Integer ROUND_LENGTH = 64;
+        SynthRunner synth(SAMPLE_RATE, block_size);
+        StereoSignal idle;
+        StereoSignal note;
+
+        synth.set_value(Synth::L1FRQ, 2.3);
+        synth.assign(Synth::CAMP, Synth::LFO_1);
+        synth.set_ratio(Synth::MIX, 0.0);
+
+        for (Integer i = 0; i != (Integer)SAMPLE_RATE / ROUND_LENGTH; ++i) {
+            synth.append_block(idle, ROUND_LENGTH);
+        }
+
+        synth->note_on(0.0, 0, 69, 1.0);
+
+        for (Integer i = 0; i != (Integer)SAMPLE_RATE / ROUND_LENGTH; ++i) {
+            synth.append_block(note, ROUND_LENGTH);
+        }
+
+        return note;
+    };
+
+    StereoSignal const whole_blocks = render_note(64);
+    StereoSignal const short_rounds = render_note(128);
+    double largest_difference = 0.0;
+
+    ASSERT_EQ(whole_blocks.size(), short_rounds.size());
+
+    for (std::size_t i = 0; i != whole_blocks.size(); ++i) {
+        largest_difference = std::max(
+            largest_difference, std::fabs(whole_blocks.left[i] - short_rounds.left[i])
+        );
+    }
+
+    EXPECT_LT(largest_difference, 1e-9);
+}
+
+
 TEST(Synth, TheOutputIsLimitedTo2Point8)
 {
     SynthRunner synth;
