@@ -453,7 +453,12 @@ inline void GUI::initialize_controllers_by_id() noexcept
 
 inline GUI::Controller const* GUI::get_controller(int const controller_id) noexcept
 {
-    initialize_controllers_by_id();
+    // A host may set up several instances on different threads at once: the local static's
+    // guard builds the table exactly once, and every caller waits until it is complete.
+    static bool const is_table_built = (
+        initialize_controllers_by_id(), controllers_by_id_initialized
+    );
+    (void)is_table_built;
 
     if (controller_id < 0 || controller_id >= CONTROLLER_IDS_COUNT) {
         return &CONTROLLERS[0];

@@ -108,10 +108,10 @@ GUI::GUI(
     controller_selector = new ControllerSelector(*background, *synth);
 
     build_about_body();
-    build_controllers_body(knob_states);
-    build_effects_body(knob_states);
-    build_envelopes_body(knob_states);
-    build_lfos_body(knob_states);
+    controllers_body = build_editors_body(2);
+    effects_body = build_editors_body(1);
+    envelopes_body = build_editors_body(3);
+    lfos_body = build_editors_body(4);
     build_synth_body(knob_states);
 
     struct Header { char const* name; void* image; TabBody* body; };
@@ -398,39 +398,15 @@ void build_param_editors(
 }
 
 
-void GUI::build_controllers_body(ParamEditorKnobStates* const knob_states)
+TabBody* GUI::build_editors_body(int const tab)
 {
-    controllers_body = make_body("Controllers");
-    build_param_editors(
-        *controllers_body, Layout::TABS[2], *controller_selector, *synth, knob_states
-    );
-    controllers_body->hide();
-}
+    Layout::TabEditors const& editors = Layout::TABS[tab];
+    TabBody* const body = make_body(editors.name);
 
+    build_param_editors(*body, editors, *controller_selector, *synth, knob_states);
+    body->hide();
 
-void GUI::build_effects_body(ParamEditorKnobStates* const knob_states)
-{
-    effects_body = make_body("Effects");
-    build_param_editors(*effects_body, Layout::TABS[1], *controller_selector, *synth, knob_states);
-    effects_body->hide();
-}
-
-
-void GUI::build_envelopes_body(ParamEditorKnobStates* const knob_states)
-{
-    envelopes_body = make_body("Envelopes");
-    build_param_editors(
-        *envelopes_body, Layout::TABS[3], *controller_selector, *synth, knob_states
-    );
-    envelopes_body->hide();
-}
-
-
-void GUI::build_lfos_body(ParamEditorKnobStates* const knob_states)
-{
-    lfos_body = make_body("LFOs");
-    build_param_editors(*lfos_body, Layout::TABS[4], *controller_selector, *synth, knob_states);
-    lfos_body->hide();
+    return body;
 }
 
 

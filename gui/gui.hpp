@@ -96,7 +96,7 @@ class GUI
         static Controller const CONTROLLERS[CONTROLLERS_COUNT];
 
         /// Row pointers by controller identifier, null where no row has that identifier;
-        /// built on first use, on the host's main thread.
+        /// built once, by the first get_controller() of any thread.
         static Controller const* controllers_by_id[CONTROLLER_IDS_COUNT];
         static bool controllers_by_id_initialized;
 
@@ -217,11 +217,11 @@ class GUI
 
     private:
         void build_about_body();
-        void build_controllers_body(ParamEditorKnobStates* knob_states);
-        void build_effects_body(ParamEditorKnobStates* knob_states);
-        void build_envelopes_body(ParamEditorKnobStates* knob_states);
-        void build_lfos_body(ParamEditorKnobStates* knob_states);
         void build_synth_body(ParamEditorKnobStates* knob_states);
+
+        /// A hidden tab of nothing but parameter editors, made from its layout (tab is the
+        /// index into Layout::TABS).
+        TabBody* build_editors_body(int const tab);
 
         /// Creates a tab's body, lets the background adopt it and stores it.
         TabBody* make_body(char const* const name);

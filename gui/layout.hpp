@@ -83,7 +83,7 @@ class PlaceList
 };
 
 
-/// One part of the Synth tab: the carrier uses the modulator's places.
+/// One voice's rows on the Synth tab: the carrier uses the modulator's places.
 template<std::size_t N>
 constexpr void add_voice_rows(
         PlaceList<N>& list,
@@ -94,7 +94,7 @@ constexpr void add_voice_rows(
         int const filter_1_type_id,
         int const filter_2_type_id
 ) noexcept {
-    int const b = first_float_id; // the part's "Amplitude" id; the others follow it
+    int const b = first_float_id; // the voice's "Amplitude" id; the others follow it
 
     list.add(waveform_id, 87, first_row_top);
     list.add(b + 3, 145, first_row_top);   // portamento length
@@ -287,7 +287,7 @@ constexpr int controller_choices(int const param_id) noexcept
         return GUI::CONTROLLER_CHOICES_ALL;     // phase, frequency, amplitude modulation
     }
 
-    // The modulator's and the carrier's parameters: both parts alike.
+    // The modulator's and the carrier's parameters: both voices alike.
     int const k = (param_id - 4) % 26;
     bool const is_flexible_only = (
         k == 1 || k == 3 || k == 4 || k == 5 || k == 7 || (k >= 10 && k <= 19)

@@ -188,9 +188,13 @@ bool read(Path const& path, std::string& text)
 
 bool write(Path const& path, std::string const& text)
 {
+    // The temporary name is longer than the target's, so it may need the extended form when
+    // the target itself does not.
     std::wstring const target = extended_path(path);
-    std::wstring const temporary = target + L".quirn-" + std::to_wstring(GetCurrentProcessId())
-        + L"-" + std::to_wstring(++temporary_file_counter) + L".tmp";
+    std::wstring const temporary = extended_path(
+        path + L".quirn-" + std::to_wstring(GetCurrentProcessId()) + L"-"
+        + std::to_wstring(++temporary_file_counter) + L".tmp"
+    );
 
     HANDLE const file = CreateFileW(
         temporary.c_str(),

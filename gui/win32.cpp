@@ -610,7 +610,6 @@ void Widget::draw_text(
     }
 
     HDC const context = (HDC)hdc;
-    Text const copy(text == nullptr ? "" : text);
     HFONT const font = CreateFontA(
         -MulDiv(font_size, GetDeviceCaps(context, LOGPIXELSY), 72),
         0,
@@ -646,7 +645,7 @@ void Widget::draw_text(
 
     DrawTextA(
         context,
-        copy.c_str(),
+        text == nullptr ? "" : text,
         -1,
         &box,
         DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | (alignment == CENTER ? DT_CENTER : 0)

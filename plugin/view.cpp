@@ -18,12 +18,6 @@ ViewRect Vst3Plugin::GUI::rect(0, 0, 980, 600);
 namespace
 {
 
-bool is_live_synth(void const* const synth)
-{
-    return Vst3Plugin::Processor::is_live_synth(synth);
-}
-
-
 /// What the editor loads its bitmaps from: the module's resources on Windows. Elsewhere the
 /// module carries no bitmaps, so the editor gets nothing to load them from.
 void* editor_platform_data()
@@ -45,7 +39,7 @@ Vst3Plugin::GUI::GUI(Vst3Plugin::Controller* const controller)
     gui(nullptr)
 {
     // The editor checks with the processors' registry before it touches its synthesizer.
-    ::QUIRN::GUI::synth_check = is_live_synth;
+    ::QUIRN::GUI::synth_check = Vst3Plugin::Processor::is_live_synth;
 }
 
 
@@ -90,12 +84,6 @@ tresult PLUGIN_API Vst3Plugin::GUI::attached(void* const parent, FIDString const
 }
 
 
-tresult PLUGIN_API Vst3Plugin::GUI::removed()
-{
-    return CPluginView::removed();
-}
-
-
 tresult PLUGIN_API Vst3Plugin::GUI::canResize()
 {
     return kResultFalse;
@@ -118,7 +106,7 @@ tresult PLUGIN_API Vst3Plugin::GUI::onSize(ViewRect* const new_size)
 
 void Vst3Plugin::GUI::attachedToParent()
 {
-    if (gui != nullptr || synth == nullptr || systemWindow == nullptr || !is_live_synth(synth)) {
+    if (gui != nullptr || synth == nullptr || systemWindow == nullptr || !Processor::is_live_synth(synth)) {
         return;
     }
 

@@ -42,8 +42,6 @@ class Vst3Plugin::GUI : public Steinberg::CPluginView
             Steinberg::FIDString type
         ) SMTG_OVERRIDE;
 
-        Steinberg::tresult PLUGIN_API removed() SMTG_OVERRIDE;
-
         Steinberg::tresult PLUGIN_API canResize() SMTG_OVERRIDE;
 
         /// The size stays fixed whatever the host proposes.

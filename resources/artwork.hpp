@@ -456,7 +456,7 @@ inline std::vector<Group> groups_of(int const tab)
             // The column of the mode and the modulation levels; it starts below the patch
             // buttons.
             groups.push_back(Group{"", 10, Layout::BODY_TOP + 30, 66, 532});
-            // The parts' rows run from 87 to 967, with a gap before the filters.
+            // The voices' rows run from 87 to 967, with a gap before the filters.
             groups.push_back(widened(group_around("MODULATOR", 87, 36, 15, 2, 132), 967 - 87));
             groups.push_back(widened(group_around("CARRIER", 87, 316, 15, 2, 132), 967 - 87));
             break;

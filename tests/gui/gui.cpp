@@ -29,7 +29,7 @@
 #endif
 
 #ifdef _WIN32
-#include <windows.h>
+#include "tests/support/win32_widgets.hpp"
 #else
 #include <sys/stat.h>
 #include <unistd.h>
@@ -1340,18 +1340,7 @@ class RealWindows : public ::testing::Test
         /// Lets the window system deliver what is due, timer ticks included.
         void pump(int const milliseconds)
         {
-            ULONGLONG const end = GetTickCount64() + milliseconds;
-
-            do {
-                MSG message;
-
-                while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
-                    TranslateMessage(&message);
-                    DispatchMessageW(&message);
-                }
-
-                Sleep(2);
-            } while (GetTickCount64() < end);
+            TestWin32::pump(DWORD(milliseconds));
         }
 
         static HWND window_of(WidgetBase* const widget)
@@ -1536,9 +1525,17 @@ TEST_F(RealWindows, PatchFilesWithAnyNameGoThroughTheWideFileFunctions)
     long_folder += L"\\" + std::wstring(120, L'm');
     CreateDirectoryW((L"\\\\?\\" + long_folder).c_str(), nullptr);
 
+    // A name just short enough to be used as it is, whose temporary file's name is not.
+    std::wstring const file_name = L"\\patch.quirn";
+    std::wstring const near_limit_folder = folder + L"\\" + std::wstring(
+        MAX_PATH - 13 - folder.size() - 1 - file_name.size(), L'n'
+    );
+    CreateDirectoryW((L"\\\\?\\" + near_limit_folder).c_str(), nullptr);
+
     std::wstring const paths[] = {
         folder + L"\\patch \u00e9\u00fc\u4e2d\u6587.quirn",
         long_folder + L"\\long name patch.quirn",
+        near_limit_folder + file_name,
     };
 
     PatchDialogs::chooser = windows_scripted_chooser;
@@ -1566,6 +1563,7 @@ TEST_F(RealWindows, PatchFilesWithAnyNameGoThroughTheWideFileFunctions)
     }
 
     RemoveDirectoryW((L"\\\\?\\" + long_folder).c_str());
+    RemoveDirectoryW((L"\\\\?\\" + near_limit_folder).c_str());
     RemoveDirectoryW((folder + L"\\" + std::wstring(120, L'l')).c_str());
     RemoveDirectoryW(folder.c_str());
 }
@@ -1755,18 +1753,7 @@ class ModuleEditor : public ::testing::Test
 
         void pump(int const milliseconds)
         {
-            ULONGLONG const end = GetTickCount64() + milliseconds;
-
-            do {
-                MSG message;
-
-                while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
-                    TranslateMessage(&message);
-                    DispatchMessageW(&message);
-                }
-
-                Sleep(2);
-            } while (GetTickCount64() < end);
+            TestWin32::pump(DWORD(milliseconds));
         }
 
         /// Pixel of the editor as shown, 0xRRGGBB.

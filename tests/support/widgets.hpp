@@ -36,7 +36,7 @@ inline HeadlessImage make_knob_strip(WidgetBase::Color const base)
 
 
 /**
- * \brief A synthesizer and a headless window with the pieces that parameter
+ * \brief A synthesizer and a headless window with everything that parameter
  *        editors need: a background, a (hidden) controller selector and knob
  *        strips whose frames are told apart by colour.
  */
