@@ -1,13 +1,14 @@
 #include "gui/about.hpp"
 
 #include "gui/gui.hpp"
+#include "plugin/version.hpp"
 
 
 namespace QUIRN
 {
 
 char const* const AboutText::TEXT = (
-    "QUIRN (version 1.1.2)\n"
+    "QUIRN (version " QUIRN_VERSION ")\n"
     "A MIDI driven, performance oriented, versatile synthesizer\n"
     "\n"
     "\n"
