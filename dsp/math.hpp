@@ -291,8 +291,14 @@ inline double Math::apply_curve(
         return x;
     }
 
-    /* The curves are defined on [0, 1]; outside it the nearest end holds. */
-    double const safe_x = std::min(std::max(finite_or_zero(x), 0.0), 1.0);
+    /*
+    The curves are defined on [0, 1]; outside it the nearest end holds. Only
+    the table read is clamped: the mix moves x itself toward the curve, so
+    an input slightly above 1 (an LFO waveform's overshoot) stays above the
+    curve's end at levels below 1.
+    */
+    double const finite_x = finite_or_zero(x);
+    double const safe_x = std::min(std::max(finite_x, 0.0), 1.0);
     double const s = 512.0 * safe_x;
     int const i = (int)s;
 
@@ -304,7 +310,7 @@ inline double Math::apply_curve(
         t = table[i] + (s - std::floor(s)) * (table[i + 1] - table[i]);
     }
 
-    return combine(level, t, safe_x);
+    return combine(level, t, finite_x);
 }
 
 

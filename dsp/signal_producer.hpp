@@ -737,7 +737,6 @@ Sample const* const* SignalProducer::produce(
         std::min(base.block_size, base.sample_count_or_block_size(sample_count))
     );
 
-    base.last_sample_count = n;
     base.last_round = round;
 
     /*
@@ -745,7 +744,11 @@ Sample const* const* SignalProducer::produce(
     initialize_rendering() is still running (for example an LFO that
     modulates one of its own parameters) gets the block of its previous
     round: last_round already equals round, so the early return above hands
-    out cached_buffer, which must therefore never be null here.
+    out cached_buffer, which must therefore never be null here. For the
+    same reason last_sample_count keeps the previous round's count until
+    the new block takes cached_buffer's place: a delay line fed back from a
+    producer that is still rendering (a comb filter's damping filter) must
+    never take the old samples for a block of the new length.
     */
     if (base.cached_buffer == nullptr) {
         base.cached_buffer = base.buffer;
@@ -754,6 +757,8 @@ Sample const* const* SignalProducer::produce(
     Sample const* const* const pass_through = (
         signal_producer->initialize_rendering(round, n)
     );
+
+    base.last_sample_count = n;
 
     if (pass_through != nullptr) {
         base.cached_buffer = pass_through;

@@ -333,6 +333,53 @@ TEST_F(DelayTest, FeedbackSurvivesChangingHostBlockSizes)
 }
 
 
+TEST_F(DelayTest, FeedbackFromTheDelaysOwnConsumerSurvivesChangingBlockSizes)
+{
+    /*
+    As in a comb filter, the feedback producer renders the delay as its
+    input, so it is still rendering when the delay takes its feedback. Each
+    echo of the impulse must come out once, half as loud as the one before
+    and no later than one delay time and two blocks after it, whatever
+    sample counts the host gives: the first echo lies beyond the 64 samples
+    of the rounds that follow it.
+    */
+    Integer const delay_samples = 70;
+    std::vector<Integer> counts = {128};
+
+    counts.insert(counts.end(), 20, 64);
+
+    for (int i = 0; i != 10; ++i) {
+        counts.insert(counts.end(), {128, 64, 128, 37, 128, 1, 128, 64, 64, 100});
+    }
+
+    Source source(impulse_at_zero);
+    SourceDelay delay(source, gain_leader, (double)delay_samples / 44100.0);
+    Scaler<SourceDelay> feedback(delay, 0.5);
+    delay.feedback_signal_producer = &feedback;
+
+    auto const out = render_rounds(feedback, counts);
+
+    for (std::size_t c = 0; c != 2; ++c) {
+        SCOPED_TRACE(::testing::Message() << "channel " << c);
+        Number expected = c == 0 ? 0.5 : -0.5;
+        std::size_t previous = 0;
+        int echoes = 0;
+
+        for (std::size_t i = 0; i != out[c].size(); ++i) {
+            if (std::fabs(out[c][i]) > 1e-12) {
+                ASSERT_NEAR(out[c][i], expected, 1e-9) << "sample " << i;
+                ASSERT_LE(i - previous, (std::size_t)(delay_samples + 2 * 128)) << "sample " << i;
+                expected *= 0.5;
+                previous = i;
+                ++echoes;
+            }
+        }
+
+        EXPECT_GE(echoes, 20);
+    }
+}
+
+
 TEST_F(DelayTest, SettingTheSameRateOrSizeKeepsTheRing)
 {
     Source source(impulse_at_zero);

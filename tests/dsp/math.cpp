@@ -184,17 +184,33 @@ TEST(MathCurves, DistortAndRandomizeFollowTheirTables)
 }
 
 
-TEST(MathCurves, OutOfRangeInputsReadTheTableEnds)
+TEST(MathCurves, OutOfRangeInputsReadTheTableEndsAndMixTheInputItself)
 {
     double const* const distortion = Math::math.get_distortion();
     double const* const randoms = Math::math.get_randoms();
 
-    EXPECT_EQ(Math::distort(1.0, 1e300), distortion[511]);
-    EXPECT_EQ(Math::randomize(1.0, 3.0), randoms[511]);
-    EXPECT_EQ(Math::distort(1.0, -0.5), distortion[0]);
-    EXPECT_EQ(Math::randomize(1.0, -1e300), randoms[0]);
+    struct Case { char const* label; double (*curve)(double, double); double const* table; double level; double x; int end; };
+
+    Case const cases[] = {
+        {"distort, slightly above 1", Math::distort, distortion, 0.5, 1.0028, 511},
+        {"distort, far above 1", Math::distort, distortion, 0.25, 40.0, 511},
+        {"randomize, above 1", Math::randomize, randoms, 0.75, 3.0, 511},
+        {"distort, below 0", Math::distort, distortion, 0.5, -0.5, 0},
+        {"randomize, far below 0", Math::randomize, randoms, 0.1, -1e6, 0},
+    };
+
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.label);
+        EXPECT_DOUBLE_EQ(c.curve(c.level, c.x), c.x + (c.table[c.end] - c.x) * c.level);
+    }
+
+    /* An inverse saw LFO below about 5.4 Hz reaches 1.0028. */
+    EXPECT_EQ((float)Math::distort(0.5, 1.0028), 1.00139994f);
+
+    /* Not-a-number and infinite inputs count as 0: nothing non-finite comes out. */
     EXPECT_EQ(Math::distort(1.0, NaN), distortion[0]);
     EXPECT_EQ(Math::randomize(1.0, INF), randoms[0]);
+    EXPECT_EQ(Math::distort(0.5, -INF), distortion[0] * 0.5);
 }
 
 

@@ -412,6 +412,77 @@ TEST(Reverb, VaryingRoomSizeChangesTheGainsSampleBySample)
 }
 
 
+TEST(Reverb, TailOnlyDecaysWhenTheHostChangesItsBlockSize)
+{
+    /*
+    Each comb filter feeds its delay line from its own damping filter, which
+    is still being rendered when the delay line takes the feedback: a stale
+    sample fed back there would return long after the input has stopped.
+    */
+    /* Phases of (block size, rounds), played in turn and then again from the first. */
+    struct Phase { Integer size; Integer rounds; };
+    struct Pattern { char const* label; std::vector<Phase> phases; };
+
+    Pattern const patterns[] = {
+        {"constant", {{128, 1}}},
+        {"halved for two seconds during the input", {{128, 30}, {64, 1380}, {128, 1000000}}},
+        {"ragged", {{128, 1}, {64, 1}, {128, 1}, {37, 1}, {1, 3}, {128, 2}, {100, 1}, {5, 1}}},
+    };
+    Integer const input_length = 4410;
+    std::size_t const window = 2205;
+
+    for (Pattern const& pattern : patterns) {
+        SCOPED_TRACE(pattern.label);
+
+        ReverbFixture reverb;
+        make_transparent(reverb.effect);
+        reverb.effect.room_size.set_value(0.5);
+        reverb.effect.high_pass_frequency.set_value(20.0);
+        reverb.source.set_signal({noise(input_length, 13), noise(input_length, 14)});
+
+        std::vector<double> output[2];
+
+        std::size_t phase = 0;
+        Integer rounds_in_phase = 0;
+
+        for (Integer round = 0; output[0].size() < 3 * (std::size_t)SAMPLE_RATE; ++round) {
+            if (rounds_in_phase == pattern.phases[phase].rounds) {
+                phase = (phase + 1) % pattern.phases.size();
+                rounds_in_phase = 0;
+            }
+
+            ++rounds_in_phase;
+            Integer const size = pattern.phases[phase].size;
+            Sample const* const* const block = SignalProducer::produce(&reverb.effect, round, size);
+
+            for (int c = 0; c != 2; ++c) {
+                output[c].insert(output[c].end(), block[c], block[c] + size);
+            }
+        }
+
+        for (int c = 0; c != 2; ++c) {
+            SCOPED_TRACE(::testing::Message() << "channel " << c);
+
+            /*
+            From one window after the input, longer than every comb's loop;
+            the level of the eight summed combs falls by half a loop's gain
+            or more from one window to the next.
+            */
+            double previous_level = HUGE_VAL;
+
+            for (std::size_t start = input_length + window; start + window <= output[c].size(); start += window) {
+                double const level = Spectrum::rms(output[c].data() + start, window);
+
+                ASSERT_LE(level, previous_level) << "window at sample " << start;
+                previous_level = level;
+            }
+
+            EXPECT_LT(previous_level, 1e-12);
+        }
+    }
+}
+
+
 /* Dry and wet levels, for both effects */
 
 namespace
