@@ -4,6 +4,7 @@ when a project loads a patch during playback. Built with ThreadSanitizer: a data
 the two fails the program. Notes played meanwhile must all end (no note-off may get lost).
 */
 #include <atomic>
+#include <cmath>
 #include <string>
 #include <thread>
 
@@ -143,6 +144,94 @@ TEST_P(StateWhileProcessing, IsAppliedWithoutRacingTheAudioThread)
     stop.store(true);
     audio.join();
     EXPECT_GT(blocks.load(), 0);
+
+    if (is_active) {
+        processor->setActive(false);
+    }
+
+    processor->terminate();
+    processor->release();
+    delete host;
+}
+
+
+/*
+Two silent patches, loaded in turn while a note is held: a block that applied the reset to the
+defaults without the patch's lines, or only some of them, would be heard.
+*/
+TEST_P(StateWhileProcessing, NoBlockPlaysAPartlyAppliedPatch)
+{
+    bool const is_active = GetParam();
+
+    HostApplication* const host = new HostApplication();
+    Vst3Plugin::Processor* const processor = new Vst3Plugin::Processor();
+    ASSERT_EQ(kResultOk, processor->initialize(host));
+
+    ProcessSetup setup;
+    setup.processMode = kRealtime;
+    setup.symbolicSampleSize = kSample32;
+    setup.sampleRate = 44100.0;
+    setup.maxSamplesPerBlock = 32;
+    ASSERT_EQ(kResultOk, processor->setupProcessing(setup));
+    std::string const silent = "[quirn]\r\nMIX = 0\r\nCVOL = 0\r\n";
+    ASSERT_EQ(kResultOk, set_state(*processor, silent));
+    if (is_active) {
+        ASSERT_EQ(kResultOk, processor->setActive(true));
+    }
+
+    std::atomic<bool> stop(false);
+    std::atomic<long> blocks(0);
+    std::atomic<long> heard_blocks(0);
+
+    std::thread audio([&] {
+        float left[32];
+        float right[32];
+        float* channels[2] = {left, right};
+        AudioBusBuffers bus;
+        ProcessData data;
+        QUIRN::Host::EventList events;
+
+        bus.numChannels = 2;
+        bus.channelBuffers32 = channels;
+        data.symbolicSampleSize = kSample32;
+        data.numSamples = 32;
+        data.numOutputs = 1;
+        data.outputs = &bus;
+        data.inputEvents = &events;
+        events.add_note_on(0, 60, 1.0f);
+
+        while (!stop.load()) {
+            processor->process(data);
+            events.clear();
+            ++blocks;
+
+            for (float const sample : left) {
+                if (std::fabs(sample) > 1e-6f) {
+                    ++heard_blocks;
+                    break;
+                }
+            }
+        }
+    });
+
+    for (int i = 0; i != 300; ++i) {
+        std::string text = silent;
+
+        /* Now and then more lines than the synthesizer's queue holds. */
+        if (i % 10 == 9) {
+            for (int j = 0; j != 4500; ++j) {
+                text += "PM = 0.3\r\n";
+            }
+        }
+
+        text += i % 2 == 0 ? "FM = 0.25\r\n" : "FM = 0.5\r\n";
+        ASSERT_EQ(kResultOk, set_state(*processor, text));
+    }
+
+    stop.store(true);
+    audio.join();
+    EXPECT_GT(blocks.load(), 0);
+    EXPECT_EQ(0, heard_blocks.load());
 
     if (is_active) {
         processor->setActive(false);
