@@ -214,7 +214,6 @@ class Vst3Plugin
                 std::vector<Event> events;
 
                 std::atomic<int> queue_consumer;
-                std::atomic<bool> is_active;
 
                 /*
                 The state that setState() builds on the main thread and that the queue's consumer

@@ -127,7 +127,6 @@ Vst3Plugin::Processor::Processor()
     round(-1),
     events(EVENTS_RESERVED),
     queue_consumer(NOBODY),
-    is_active(false),
     pending_messages(),
     pending_levels(),
     has_pending_levels(false),
@@ -224,9 +223,7 @@ tresult PLUGIN_API Vst3Plugin::Processor::setActive(TBool state)
 {
     if (state) {
         synth.resume();
-        is_active.store(true);
     } else {
-        is_active.store(false);
         synth.suspend();
     }
 

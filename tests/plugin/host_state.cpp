@@ -4,6 +4,7 @@ The host's parameters across a save and a restore, played as hosts play it: the 
 processor's state, moves them all again, then gives the state back in the orders that hosts
 use. Every parameter must read back what it had, and the sound must follow.
 */
+#include <functional>
 #include <random>
 #include <string>
 #include <vector>
@@ -159,6 +160,24 @@ class HostState : public ::testing::TestWithParam<RestoreOrder>
             return render(*instrument, CHORD_LENGTH, BLOCK_SIZE, notes)[0];
         }
 
+        /*
+        The chord after one more block sounds as that of a fresh instance after the history
+        (as many blocks as this one has played, the restore aside).
+        */
+        void expect_chord_as_after(std::function<void()> const& history)
+        {
+            auto reference = start_instrument(kSample32, PATCH);
+            std::swap(instrument, reference);
+            history();
+            std::vector<double> const expected = chord();
+            std::swap(instrument, reference);
+
+            silence(1);
+            std::vector<double> const restored = chord();
+            EXPECT_GT(Spectrum::rms(expected), 0.01);
+            EXPECT_LT(max_difference(expected, restored), 1e-9);
+        }
+
         void silence(int const blocks)
         {
             for (int b = 0; b != blocks; ++b) {
@@ -206,18 +225,11 @@ TEST_P(HostState, EveryParameterAndTheSoundComeBack)
     EXPECT_EQ(levels_section(saved), levels_section(state()));
 
     /* The same blocks, with the saved levels set by the host instead of restored. */
-    auto reference = start_instrument(kSample32, PATCH);
-    std::swap(instrument, reference);
-    move(saved_levels);
-    move(moved_levels);
-    move(saved_levels);
-    std::vector<double> const expected = chord();
-    std::swap(instrument, reference);
-
-    silence(1);
-    std::vector<double> const restored = chord();
-    EXPECT_GT(Spectrum::rms(expected), 0.01);
-    EXPECT_LT(max_difference(expected, restored), 1e-9);
+    expect_chord_as_after([&] {
+        move(saved_levels);
+        move(moved_levels);
+        move(saved_levels);
+    });
 }
 
 
@@ -238,16 +250,7 @@ TEST_P(HostState, AStateWithoutLevelsPutsEveryParameterAtItsDefault)
 
     EXPECT_EQ("", levels_section(state()));
 
-    auto reference = start_instrument(kSample32, PATCH);
-    std::swap(instrument, reference);
-    silence(2);
-    std::vector<double> const expected = chord();
-    std::swap(instrument, reference);
-
-    silence(1);
-    std::vector<double> const restored = chord();
-    EXPECT_GT(Spectrum::rms(expected), 0.01);
-    EXPECT_LT(max_difference(expected, restored), 1e-9);
+    expect_chord_as_after([&] { silence(2); });
 }
 
 
