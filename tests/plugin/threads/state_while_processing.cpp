@@ -218,7 +218,7 @@ TEST_P(StateWhileProcessing, NoBlockPlaysAPartlyAppliedPatch)
         }
     });
 
-    for (int i = 0; i != 300; ++i) {
+    for (int i = 0; i != 2000; ++i) {
         std::string text = silent;
 
         /* Now and then more lines than the synthesizer's queue holds. */
