@@ -132,7 +132,8 @@ inline Sample const* const* FloatParam::initialize_rendering(
         return nullptr;
     }
 
-    if (flexible_controller != nullptr) {
+    /* A round of no samples consumes no events: a ramp for each would pile up. */
+    if (flexible_controller != nullptr && sample_count > 0) {
         schedule_flexible_controller_ramp(sample_count);
     }
 

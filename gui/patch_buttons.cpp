@@ -16,6 +16,14 @@
 namespace QUIRN
 {
 
+namespace PatchLoading
+{
+
+Loader loader = nullptr;
+
+}
+
+
 namespace PatchDialogs
 {
 
@@ -175,8 +183,12 @@ bool ImportPatchButton::import_patch(char const* const buffer, std::size_t const
     std::size_t const size = length < PatchFile::MAX_SIZE ? length : PatchFile::MAX_SIZE;
     std::string const text(buffer == nullptr ? "" : std::string(buffer, size));
 
+    bool const is_patch = PatchLoading::loader != nullptr
+        ? PatchLoading::loader(synth, text)
+        : Serializer::import(&synth, text);
+
     // The wrong file chosen under "All Files" must not wipe the sound.
-    if (!Serializer::import(&synth, text)) {
+    if (!is_patch) {
         return false;
     }
 

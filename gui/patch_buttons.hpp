@@ -2,6 +2,7 @@
 #define QUIRN__GUI__PATCH_BUTTONS_HPP
 
 #include <cstddef>
+#include <string>
 
 #include "gui/patch_file.hpp"
 #include "gui/widget.hpp"
@@ -46,6 +47,22 @@ Result choose(Kind const kind, WidgetBase& owner, GUI* const editor, PatchFile::
 }
 
 
+/**
+ * Applying an imported patch: a loader installed here applies the text whole, in one go, the
+ * way the plug-in applies a host's state (the plug-in's view installs one); while none is,
+ * the text goes through the synthesizer's queue.
+ */
+namespace PatchLoading
+{
+
+/// Applies the text to the synthesizer; false for a text that is not a patch.
+typedef bool (*Loader)(Synth& synth, std::string const& text);
+
+extern Loader loader;
+
+}
+
+
 /// An invisible button on the Synth tab that loads a patch file and shows it on the tab.
 class ImportPatchButton : public TransparentWidget
 {
@@ -66,8 +83,8 @@ class ImportPatchButton : public TransparentWidget
 
         /**
          * Imports the first length bytes of a buffer (at most 262,144 of them) as patch text
-         * through the synthesizer's queue and refreshes the Synth tab. Text that is not empty
-         * and not a patch is refused: false, and nothing changes.
+         * through the installed loader (or the synthesizer's queue) and refreshes the Synth
+         * tab. Text that is not empty and not a patch is refused: false, and nothing changes.
          */
         bool import_patch(char const* const buffer, std::size_t const length) const;
 

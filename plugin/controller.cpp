@@ -8,6 +8,7 @@
 
 #include "plugin/ids.hpp"
 #include "plugin/plugin.hpp"
+#include "plugin/state.hpp"
 
 #ifdef QUIRN_HAS_EDITOR_VIEW
 #include "plugin/view.hpp"
@@ -179,8 +180,37 @@ tresult PLUGIN_API Vst3Plugin::Controller::queryInterface(TUID const iid, void**
 }
 
 
-tresult PLUGIN_API Vst3Plugin::Controller::setComponentState(IBStream*)
+tresult PLUGIN_API Vst3Plugin::Controller::setComponentState(IBStream* stream)
 {
+    /* Nothing to read leaves the parameters as they are. */
+    if (stream == nullptr) {
+        return kResultOk;
+    }
+
+    /*
+    The processor's state holds the levels that the host gave the parameters; one that it
+    does not hold was never set, so that parameter is at its default.
+    */
+    PluginState::HostLevels levels;
+
+    levels.read(PluginState::read_text(*stream, Processor::STATE_BUFFER_SIZE));
+
+    for (std::size_t index = 0; index != PluginState::HostLevels::COUNT; ++index) {
+        ParamID const id = PluginState::HostLevels::param_id_of(index);
+        Parameter* const parameter = getParameterObject(id);
+
+        if (parameter == nullptr) {
+            continue;
+        }
+
+        Number const level = levels.levels[index];
+
+        setParamNormalized(
+            id,
+            level == PluginState::HostLevels::UNSET ? parameter->getInfo().defaultNormalizedValue : level
+        );
+    }
+
     return kResultOk;
 }
 

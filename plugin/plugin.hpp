@@ -15,6 +15,7 @@
 
 #include "plugin/sdk/audio_effect.hpp"
 #include "plugin/sdk/plugin_factory.hpp"
+#include "plugin/state.hpp"
 
 #include "synth/synth.hpp"
 
@@ -130,6 +131,15 @@ class Vst3Plugin
 
                 Steinberg::tresult share_synth();
 
+                /**
+                 * Applies a patch text whole, as setState() does: false, and nothing changes, for
+                 * a text that is not a patch. The host parameters' levels keep their values.
+                 */
+                bool load_patch(std::string const& text);
+
+                /// The processor that owns the synthesizer, if it is alive (on the main thread).
+                static Processor* find_by_synth(Synth const* synth) noexcept;
+
                 Synth const& get_synth() const noexcept { return synth; }
                 Integer get_round() const noexcept { return round; }
 
@@ -143,25 +153,19 @@ class Vst3Plugin
                     MAIN_THREAD = 2,
                 };
 
-                class MainThreadDrain
-                {
-                    public:
-                        explicit MainThreadDrain(Processor& processor) noexcept;
-                        void operator()() noexcept;
-
-                    private:
-                        Processor& processor;
+                /* How far the hand-over of a state to the audio thread has come. */
+                enum Handover : int {
+                    NO_STATE = 0,
+                    STATE_OFFERED = 1,
+                    STATE_APPLIED = 2,
                 };
 
-                static void register_synth(Synth const* synth) noexcept;
-                static void unregister_synth(Synth const* synth) noexcept;
+                static void register_processor(Processor* processor) noexcept;
+                static void unregister_processor(Processor* processor) noexcept;
 
-                bool read_state(Steinberg::IBStream* stream, std::string& text) const;
-
-                bool acquire_queue_for_main_thread() noexcept;
-                void release_queue_from_main_thread() noexcept;
-                bool wait_for_audio_thread_to_apply_messages() noexcept;
-                void drain_queue_from_main_thread() noexcept;
+                void hand_over_pending_state() noexcept;
+                void apply_pending_state() noexcept;
+                void apply_level(std::size_t const index, Number const level) noexcept;
 
                 void collect_events(Steinberg::Vst::ProcessData& data, bool const defer) noexcept;
                 void collect_parameter_changes(
@@ -210,12 +214,22 @@ class Vst3Plugin
                 std::vector<Event> events;
 
                 std::atomic<int> queue_consumer;
-                std::atomic<bool> is_active;
-                std::atomic<std::uint32_t> rendered_blocks;
-                bool main_thread_owns_queue;
 
-                /// Events collected while the main thread applied a state; they go first in
-                /// the next block.
+                /*
+                The state that setState() builds on the main thread and that the queue's consumer
+                applies whole, in one go, between two blocks: the patch as messages, and the
+                host parameters' levels (or none, for load_patch()).
+                */
+                std::vector<Synth::Message> pending_messages;
+                PluginState::HostLevels pending_levels;
+                bool has_pending_levels;
+                std::atomic<int> handover;
+
+                /// The host parameters' levels as last set, for getState() on the main thread.
+                std::atomic<Number> host_levels[PluginState::HostLevels::COUNT];
+
+                /// Events collected while the main thread applied a state, or in a call that
+                /// rendered nothing; they go first in the next block that renders.
                 bool has_deferred_events;
                 std::uint32_t next_sequence;
                 Steinberg::int32 synth_block_size;

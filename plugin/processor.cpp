@@ -1,5 +1,4 @@
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -23,12 +22,12 @@ using namespace Steinberg::Vst;
 
 
 /*
-Addresses of the synthesizers that live processors own. Processors come and go on the host's
-main thread, but some hosts build instances on several threads at once, hence the atomic slots
-instead of a container; the controller accepts a "QUIRNSynth" address only when it is here.
+The processors that are alive. Processors come and go on the host's main thread, but some hosts
+build instances on several threads at once, hence the atomic slots instead of a container; the
+controller accepts a "QUIRNSynth" address only when a processor here owns it.
 */
-static constexpr std::size_t LIVE_SYNTH_SLOTS = 1024;
-static std::atomic<Synth const*> live_synths[LIVE_SYNTH_SLOTS];
+static constexpr std::size_t LIVE_PROCESSOR_SLOTS = 1024;
+static std::atomic<Vst3Plugin::Processor*> live_processors[LIVE_PROCESSOR_SLOTS];
 
 
 /* Event */
@@ -74,22 +73,22 @@ FUnknown* Vst3Plugin::Processor::createInstance(void*)
 }
 
 
-void Vst3Plugin::Processor::register_synth(Synth const* synth) noexcept
+void Vst3Plugin::Processor::register_processor(Processor* processor) noexcept
 {
-    for (std::atomic<Synth const*>& slot : live_synths) {
-        Synth const* expected = nullptr;
+    for (std::atomic<Processor*>& slot : live_processors) {
+        Processor* expected = nullptr;
 
-        if (slot.compare_exchange_strong(expected, synth)) {
+        if (slot.compare_exchange_strong(expected, processor)) {
             return;
         }
     }
 }
 
 
-void Vst3Plugin::Processor::unregister_synth(Synth const* synth) noexcept
+void Vst3Plugin::Processor::unregister_processor(Processor* processor) noexcept
 {
-    for (std::atomic<Synth const*>& slot : live_synths) {
-        Synth const* expected = synth;
+    for (std::atomic<Processor*>& slot : live_processors) {
+        Processor* expected = processor;
 
         if (slot.compare_exchange_strong(expected, nullptr)) {
             return;
@@ -98,19 +97,27 @@ void Vst3Plugin::Processor::unregister_synth(Synth const* synth) noexcept
 }
 
 
-bool Vst3Plugin::Processor::is_live_synth(void const* address) noexcept
+Vst3Plugin::Processor* Vst3Plugin::Processor::find_by_synth(Synth const* synth) noexcept
 {
-    if (address == nullptr) {
-        return false;
+    if (synth == nullptr) {
+        return nullptr;
     }
 
-    for (std::atomic<Synth const*> const& slot : live_synths) {
-        if ((void const*)slot.load() == address) {
-            return true;
+    for (std::atomic<Processor*> const& slot : live_processors) {
+        Processor* const processor = slot.load();
+
+        if (processor != nullptr && &processor->synth == synth) {
+            return processor;
         }
     }
 
-    return false;
+    return nullptr;
+}
+
+
+bool Vst3Plugin::Processor::is_live_synth(void const* address) noexcept
+{
+    return find_by_synth((Synth const*)address) != nullptr;
 }
 
 
@@ -120,22 +127,28 @@ Vst3Plugin::Processor::Processor()
     round(-1),
     events(EVENTS_RESERVED),
     queue_consumer(NOBODY),
-    is_active(false),
-    rendered_blocks(0),
-    main_thread_owns_queue(false),
+    pending_messages(),
+    pending_levels(),
+    has_pending_levels(false),
+    handover(NO_STATE),
     has_deferred_events(false),
     next_sequence(0),
     synth_block_size(0)
 {
     events.clear();
+
+    for (std::atomic<Number>& level : host_levels) {
+        level.store(PluginState::HostLevels::UNSET);
+    }
+
     setControllerClass(Controller::ID);
-    register_synth(&synth);
+    register_processor(this);
 }
 
 
 Vst3Plugin::Processor::~Processor()
 {
-    unregister_synth(&synth);
+    unregister_processor(this);
 }
 
 
@@ -210,9 +223,7 @@ tresult PLUGIN_API Vst3Plugin::Processor::setActive(TBool state)
 {
     if (state) {
         synth.resume();
-        is_active.store(true);
     } else {
-        is_active.store(false);
         synth.suspend();
     }
 
@@ -234,15 +245,33 @@ tresult PLUGIN_API Vst3Plugin::Processor::process(ProcessData& data)
         expected, AUDIO_THREAD, std::memory_order_acquire
     );
 
+    /*
+    A call that renders nothing keeps its events for the next one that does: handed to the
+    synthesizer now, they would pile up in its controllers until a block consumed them, and
+    however many such calls come, superseded deferred events make room for newer ones.
+    */
+    bool const renders = data.numSamples > 0 && data.numOutputs >= 1 && data.outputs != nullptr;
+    bool const defer = is_main_thread_busy || !renders;
+
     if (!has_deferred_events) {
         events.clear();
         next_sequence = 0;
     }
 
-    collect_events(data, is_main_thread_busy);
+    collect_events(data, defer);
 
-    if (is_main_thread_busy) {
+    if (!is_main_thread_busy && handover.load(std::memory_order_acquire) == STATE_OFFERED) {
+        apply_pending_state();
+        handover.store(STATE_APPLIED, std::memory_order_release);
+    }
+
+    if (defer) {
         has_deferred_events = true;
+
+        if (!is_main_thread_busy) {
+            queue_consumer.store(NOBODY, std::memory_order_release);
+        }
+
         write_silence(data);
 
         return kResultOk;
@@ -517,10 +546,14 @@ void Vst3Plugin::Processor::dispatch_event(Event const& event) noexcept
 
         case Event::PITCH_WHEEL:
             synth.pitch_wheel_change(event.time_offset, 0, event.velocity_or_value);
+            host_levels[PluginState::HostLevels::PITCH_WHEEL].store(
+                event.velocity_or_value, std::memory_order_relaxed
+            );
             break;
 
         case Event::CONTROL_CHANGE:
             synth.control_change(event.time_offset, 0, event.note_or_ctl, event.velocity_or_value);
+            host_levels[event.note_or_ctl].store(event.velocity_or_value, std::memory_order_relaxed);
             break;
 
         default:
@@ -533,13 +566,6 @@ void Vst3Plugin::Processor::render(ProcessData& data) noexcept
 {
     std::size_t next_event = 0;
     int32 const number_of_samples = data.numSamples;
-
-    if (data.numOutputs < 1 || data.outputs == nullptr || number_of_samples <= 0) {
-        /* Nothing to render into: the events still reach the synthesizer. */
-        dispatch_events(next_event, 0, std::numeric_limits<int32>::max());
-
-        return;
-    }
 
     int32 const chunk_size = synth_block_size > 0
         ? synth_block_size
@@ -559,8 +585,6 @@ void Vst3Plugin::Processor::render(ProcessData& data) noexcept
 
         write_samples(data, samples, first, count);
     }
-
-    rendered_blocks.fetch_add(1, std::memory_order_release);
 }
 
 
@@ -637,7 +661,15 @@ tresult PLUGIN_API Vst3Plugin::Processor::getState(IBStream* stream)
         return kResultFalse;
     }
 
-    std::string const text = Serializer::serialize(&synth);
+    std::string text = Serializer::serialize(&synth);
+    PluginState::HostLevels levels;
+
+    for (std::size_t index = 0; index != PluginState::HostLevels::COUNT; ++index) {
+        levels.levels[index] = host_levels[index].load(std::memory_order_relaxed);
+    }
+
+    levels.write(text);
+
     int32 const size = (int32)text.size();
     int32 written = 0;
 
@@ -649,143 +681,114 @@ tresult PLUGIN_API Vst3Plugin::Processor::getState(IBStream* stream)
 }
 
 
-bool Vst3Plugin::Processor::read_state(IBStream* stream, std::string& text) const
-{
-    std::vector<char> buffer(STATE_BUFFER_SIZE, '\x00');
-    std::size_t size = 0;
-
-    while (size != STATE_BUFFER_SIZE) {
-        char byte = '\x00';
-        int32 read = 0;
-
-        if (stream->read(&byte, 1, &read) != kResultOk || read != 1 || byte == '\x00') {
-            break;
-        }
-
-        buffer[size++] = byte;
-    }
-
-    /* A full buffer loses its last byte to the end of the text. */
-    if (size == STATE_BUFFER_SIZE) {
-        --size;
-    }
-
-    text.assign(buffer.data(), size);
-
-    return true;
-}
-
-
-Vst3Plugin::Processor::MainThreadDrain::MainThreadDrain(Processor& processor) noexcept
-    : processor(processor)
-{
-}
-
-
-void Vst3Plugin::Processor::MainThreadDrain::operator()() noexcept
-{
-    processor.drain_queue_from_main_thread();
-}
-
-
-bool Vst3Plugin::Processor::acquire_queue_for_main_thread() noexcept
-{
-    /* The audio thread holds the queue only while a block renders, so this is short. */
-    auto const give_up = std::chrono::steady_clock::now() + std::chrono::seconds(2);
-
-    while (true) {
-        int expected = NOBODY;
-
-        if (queue_consumer.compare_exchange_weak(expected, MAIN_THREAD, std::memory_order_acquire)) {
-            main_thread_owns_queue = true;
-
-            return true;
-        }
-
-        if (std::chrono::steady_clock::now() > give_up) {
-            return false;
-        }
-
-        std::this_thread::sleep_for(std::chrono::microseconds(200));
-    }
-}
-
-
-void Vst3Plugin::Processor::release_queue_from_main_thread() noexcept
-{
-    if (main_thread_owns_queue) {
-        main_thread_owns_queue = false;
-        queue_consumer.store(NOBODY, std::memory_order_release);
-    }
-}
-
-
-bool Vst3Plugin::Processor::wait_for_audio_thread_to_apply_messages() noexcept
-{
-    /*
-    A block that was already running may have started before the last push; the one after
-    it started later and so has applied everything that is queued now.
-    */
-    std::uint32_t const start = rendered_blocks.load(std::memory_order_acquire);
-    auto const give_up = std::chrono::steady_clock::now() + std::chrono::milliseconds(250);
-
-    while ((std::uint32_t)(rendered_blocks.load(std::memory_order_acquire) - start) < 2) {
-        if (!is_active.load() || std::chrono::steady_clock::now() > give_up) {
-            return false;
-        }
-
-        std::this_thread::sleep_for(std::chrono::microseconds(500));
-    }
-
-    return true;
-}
-
-
-void Vst3Plugin::Processor::drain_queue_from_main_thread() noexcept
-{
-    if (!main_thread_owns_queue) {
-        if (wait_for_audio_thread_to_apply_messages()) {
-            return;
-        }
-
-        /* The host is not rendering: take the queue over and apply it here. */
-        if (!acquire_queue_for_main_thread()) {
-            return;
-        }
-    }
-
-    synth.process_messages();
-}
-
-
 tresult PLUGIN_API Vst3Plugin::Processor::setState(IBStream* stream)
 {
     if (stream == nullptr) {
         return kResultFalse;
     }
 
-    std::string text;
+    std::string const text = PluginState::read_text(*stream, STATE_BUFFER_SIZE);
 
-    read_state(stream, text);
-
-    if (!Serializer::is_patch(text)) {
+    if (!Serializer::collect(&synth, text, pending_messages)) {
         return kResultFalse;
     }
 
-    /*
-    While inactive, no block renders, so the main thread applies the patch itself. While
-    active, the audio thread goes on applying the queue at each block, and the main thread
-    waits for it; only when the host renders nothing does the main thread take over.
-    */
-    if (!is_active.load() && acquire_queue_for_main_thread()) {
-        synth.process_messages();
-    }
-
-    Serializer::import(&synth, text, MainThreadDrain(*this));
-    drain_queue_from_main_thread();
-    release_queue_from_main_thread();
+    pending_levels.read(text);
+    has_pending_levels = true;
+    hand_over_pending_state();
 
     return kResultOk;
+}
+
+
+bool Vst3Plugin::Processor::load_patch(std::string const& text)
+{
+    if (!Serializer::collect(&synth, text, pending_messages)) {
+        return false;
+    }
+
+    has_pending_levels = false;
+    hand_over_pending_state();
+
+    return true;
+}
+
+
+void Vst3Plugin::Processor::hand_over_pending_state() noexcept
+{
+    /*
+    Whoever consumes the queue next applies the pending state whole: a block that starts while
+    it is offered applies it before it renders, and when no block runs, the main thread takes
+    the queue and applies it itself. So the main thread waits at most for a block that is
+    already running, and no block renders a patch half applied.
+    */
+    handover.store(STATE_OFFERED, std::memory_order_release);
+
+    while (true) {
+        int expected = NOBODY;
+
+        if (queue_consumer.compare_exchange_weak(expected, MAIN_THREAD, std::memory_order_acquire)) {
+            if (handover.load(std::memory_order_acquire) == STATE_OFFERED) {
+                apply_pending_state();
+            }
+
+            handover.store(NO_STATE, std::memory_order_relaxed);
+            queue_consumer.store(NOBODY, std::memory_order_release);
+
+            return;
+        }
+
+        if (handover.load(std::memory_order_acquire) == STATE_APPLIED) {
+            handover.store(NO_STATE, std::memory_order_relaxed);
+
+            return;
+        }
+
+        std::this_thread::yield();
+    }
+}
+
+
+void Vst3Plugin::Processor::apply_pending_state() noexcept
+{
+    /* Whatever the editor queued before the state came goes first. */
+    synth.process_messages();
+
+    /* The levels go before the patch, whose bound parameters take their controllers' levels. */
+    if (has_pending_levels) {
+        for (std::size_t index = 0; index != PluginState::HostLevels::COUNT; ++index) {
+            if (PluginState::HostLevels::index_of(PluginState::HostLevels::param_id_of(index)) == index) {
+                apply_level(index, pending_levels.levels[index]);
+            }
+        }
+    }
+
+    for (Synth::Message const& message : pending_messages) {
+        synth.apply_message(message);
+    }
+}
+
+
+void Vst3Plugin::Processor::apply_level(std::size_t const index, Number const level) noexcept
+{
+    /* A level that the host never set leaves the synthesizer's controller where it starts. */
+    Number const value = level == PluginState::HostLevels::UNSET ? MidiController::DEFAULT_VALUE : level;
+    MidiController const* const controller = index == PluginState::HostLevels::PITCH_WHEEL
+        ? &synth.get_pitch_wheel()
+        : synth.get_midi_controller((Byte)index);
+
+    host_levels[index].store(level, std::memory_order_relaxed);
+
+    /* An unchanged level queues nothing, so states loaded while nothing renders cannot pile up. */
+    if (controller == nullptr || controller->get_value() == value) {
+        return;
+    }
+
+    if (index == PluginState::HostLevels::PITCH_WHEEL) {
+        synth.pitch_wheel_change(0.0, 0, value);
+    } else {
+        synth.control_change(0.0, 0, (Midi::Controller)index, value);
+    }
 }
 
 

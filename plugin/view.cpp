@@ -3,7 +3,9 @@
 #include <cstring>
 
 #include "gui/gui.hpp"
+#include "gui/patch_buttons.hpp"
 #include "plugin/sdk/module.hpp"
+#include "synth/serializer.hpp"
 
 
 namespace QUIRN
@@ -40,6 +42,18 @@ Vst3Plugin::GUI::GUI(Vst3Plugin::Controller* const controller)
 {
     // The editor checks with the processors' registry before it touches its synthesizer.
     ::QUIRN::GUI::synth_check = Vst3Plugin::Processor::is_live_synth;
+
+    // An imported patch is applied whole, the way the processor applies a host's state.
+    PatchLoading::loader = load_patch;
+}
+
+
+bool Vst3Plugin::GUI::load_patch(Synth& synth, std::string const& text)
+{
+    Processor* const processor = Processor::find_by_synth(&synth);
+
+    /* A synthesizer of no processor has no renderer to hand the patch to: it is queued. */
+    return processor != nullptr ? processor->load_patch(text) : Serializer::import(&synth, text);
 }
 
 

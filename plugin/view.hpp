@@ -56,6 +56,8 @@ class Vst3Plugin::GUI : public Steinberg::CPluginView
         Vst3Plugin::Controller* get_controller() const noexcept { return controller; }
 
     private:
+        static bool load_patch(Synth& synth, std::string const& text);
+
         void destroy_editor();
 
         Vst3Plugin::Controller* const controller;

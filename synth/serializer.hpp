@@ -56,6 +56,17 @@ class Serializer
         template<class DrainFunction>
         static bool import(Synth* synth, std::string const& text, DrainFunction drain);
 
+        /**
+         * The messages that import() would queue, in the same order, for a consumer that
+         * applies them all in one go; false, and nothing collected, for a text that is not a
+         * patch.
+         */
+        static bool collect(
+            Synth const* synth,
+            std::string const& text,
+            std::vector<Synth::Message>& messages
+        );
+
         /// Whether import() would accept the text.
         static bool is_patch(std::string const& text);
 
@@ -82,11 +93,22 @@ class Serializer
                 void operator()() const noexcept {}
         };
 
+        /// Takes the place of the drain when the messages are collected instead of queued.
+        class Collector
+        {
+            public:
+                explicit Collector(std::vector<Synth::Message>& messages) noexcept;
+
+                std::vector<Synth::Message>& messages;
+        };
+
         template<class DrainFunction>
         static bool import_lines(Synth* synth, Lines const& lines, DrainFunction& drain);
 
         template<class DrainFunction>
         static void push(Synth* synth, Synth::Message const& message, DrainFunction& drain);
+
+        static void push(Synth* synth, Synth::Message const& message, Collector& collector);
 
         template<class DrainFunction>
         static void reset_all_params_to_default(Synth* synth, DrainFunction& drain);
@@ -218,6 +240,32 @@ template<class DrainFunction>
 bool Serializer::import(Synth* synth, std::string const& text, DrainFunction drain)
 {
     return import_lines(synth, parse_lines(text), drain);
+}
+
+
+inline Serializer::Collector::Collector(std::vector<Synth::Message>& messages) noexcept
+    : messages(messages)
+{
+}
+
+
+inline bool Serializer::collect(
+        Synth const* synth,
+        std::string const& text,
+        std::vector<Synth::Message>& messages
+) {
+    Collector collector(messages);
+
+    messages.clear();
+
+    /* Nothing is pushed onto the synthesizer's queue, so its address stays unwritten. */
+    return import_lines(const_cast<Synth*>(synth), parse_lines(text), collector);
+}
+
+
+inline void Serializer::push(Synth*, Synth::Message const& message, Collector& collector)
+{
+    collector.messages.push_back(message);
 }
 
 

@@ -903,31 +903,35 @@ inline void Synth::process_messages() noexcept
     for (std::size_t i = 0; i != count; ++i) {
         Message message;
 
-        if (!message_queue.pop(message)) {
-            continue;
+        if (message_queue.pop(message)) {
+            apply_message(message);
         }
+    }
+}
 
-        /* Producers are other threads and files: an identifier is checked before it indexes. */
-        if ((unsigned int)message.param_id >= (unsigned int)PARAM_ID_COUNT) {
-            continue;
-        }
 
-        switch (message.type) {
-            case SET_PARAM:
-                handle_set_param(message.param_id, clamp_ratio(message.number_param));
-                break;
+inline void Synth::apply_message(Message const& message) noexcept
+{
+    /* Producers are other threads and files: an identifier is checked before it indexes. */
+    if ((unsigned int)message.param_id >= (unsigned int)PARAM_ID_COUNT) {
+        return;
+    }
 
-            case ASSIGN_CONTROLLER:
-                handle_assign_controller(message.param_id, message.byte_param);
-                break;
+    switch (message.type) {
+        case SET_PARAM:
+            handle_set_param(message.param_id, clamp_ratio(message.number_param));
+            break;
 
-            case REFRESH_PARAM:
-                handle_refresh_param(message.param_id);
-                break;
+        case ASSIGN_CONTROLLER:
+            handle_assign_controller(message.param_id, message.byte_param);
+            break;
 
-            default:
-                break;
-        }
+        case REFRESH_PARAM:
+            handle_refresh_param(message.param_id);
+            break;
+
+        default:
+            break;
     }
 }
 

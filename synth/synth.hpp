@@ -575,6 +575,10 @@ class Synth : public Midi::EventHandler, public SignalProducer
         /// Applies the messages that are in the queue when it is called.
         void process_messages() noexcept;
 
+        /// Applies a message at once, as process_messages() does with a queued one; only the
+        /// thread that consumes the queue may call it.
+        void apply_message(Message const& message) noexcept;
+
         /// Publishes the ratio of every parameter again.
         void update_param_states() noexcept;
 

@@ -60,7 +60,9 @@ for r in results:
         if "first_instance_peak_bytes" in r:
             line += f" (first instance {r['first_instance_peak_bytes'] / 1048576.0:.1f} MiB)"
         print(line + f"   {label}")
-    if "realtime" not in r and "peak_bytes" not in r:
+    if "median_ms" in r:
+        print(f"  {name:<40} median {r['median_ms']:.3f} ms, worst {r['worst_ms']:.3f} ms per call   {label}")
+    if "realtime" not in r and "peak_bytes" not in r and "median_ms" not in r:
         print(f"  {name:<40} {r.get('cpu_time', 0):10.1f} {r.get('time_unit', '')} CPU per iteration")
 print()
 EOF

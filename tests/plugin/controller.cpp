@@ -216,7 +216,7 @@ TEST_F(Controller, CreatesOnlyTheEditorView)
 }
 
 
-TEST_F(Controller, IgnoresTheComponentState)
+TEST_F(Controller, ANullComponentStateChangesNothing)
 {
     EXPECT_EQ(kResultOk, controller->setComponentState(nullptr));
 }

@@ -240,6 +240,51 @@ TEST_P(ProcessRealtimeSafety, DeactivatingAndActivatingBetweenSessionsKeepsProce
 }
 
 
+/*
+Hosts send parameter changes in calls of 0 samples too (while stopped, or to flush them), as
+many as they like before the next block: nothing may pile up on the heap meanwhile.
+*/
+TEST_P(ProcessRealtimeSafety, CallsOfNoSamplesWithParameterChangesAllocateNothing)
+{
+    Performance const session = realtime_session(
+        processor->get_synth(), Synth::MIX_AND_MOD, session_length() / 4
+    );
+    Host::ParameterChanges changes;
+    Host::EventList events;
+    OutputCheck output;
+
+    play(session, GetParam().block_size, *driver);
+
+    for (int const id : {1, 7, 64, 119, 129}) {
+        for (int32 point = 0; point != 4; ++point) {
+            changes.add((ParamID)id, point * 3, 0.25 * point);
+        }
+    }
+
+    events.add_note_on(0, 60, 1.0f);
+    events.add_note_off(1, 60, 0.0f);
+
+    auto const calls_of_no_samples = [&](int const count) {
+        for (int call = 0; call != count; ++call) {
+            process(0, events, changes, 0, output);
+        }
+
+        process(GetParam().block_size, events, changes, 0, output);
+    };
+
+    calls_of_no_samples(100);
+
+    counts = Testing::AllocationCounts();
+    is_counting = true;
+    calls_of_no_samples(5000);
+    calls_of_no_samples(1);
+    is_counting = false;
+
+    EXPECT_EQ(0, counts.allocations);
+    EXPECT_EQ(0, counts.frees);
+}
+
+
 INSTANTIATE_TEST_SUITE_P(
     HostSettings,
     ProcessRealtimeSafety,

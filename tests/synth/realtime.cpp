@@ -131,6 +131,33 @@ TEST_P(RealtimeSafety, SuspendingAndResumingBetweenSessionsKeepsRenderingOffTheH
 }
 
 
+/* A host's calls of 0 samples come as empty rounds, each after controller changes. */
+TEST_P(RealtimeSafety, EmptyRoundsAfterControllerChangesAllocateNothing)
+{
+    Integer round = 0;
+
+    auto const changes_and_empty_rounds = [&](int const count) {
+        for (int r = 0; r != count; ++r) {
+            for (int controller = 0; controller != 128; ++controller) {
+                synth->control_change(0.0, 0, (Midi::Controller)controller, (r % 5) * 0.25);
+            }
+
+            synth->pitch_wheel_change(0.0, 0, (r % 3) * 0.5);
+            synth->generate_samples(++round, 0);
+        }
+
+        synth->generate_samples(++round, GetParam());
+    };
+
+    changes_and_empty_rounds(10);
+
+    Testing::AllocationCounts const counts = count_allocations([&] { changes_and_empty_rounds(2000); });
+
+    EXPECT_EQ(0, counts.allocations);
+    EXPECT_EQ(0, counts.frees);
+}
+
+
 INSTANTIATE_TEST_SUITE_P(
     HostBlockSizes,
     RealtimeSafety,

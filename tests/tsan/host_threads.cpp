@@ -55,9 +55,9 @@ struct Scenario
     bool is_active;
 
     /*
-    Every this many blocks (0: never) the audio thread stops for longer than setState waits
-    for it, as a host that stops rendering without deactivating: setState then applies the
-    queue itself, and the audio thread comes back in the middle of it.
+    Every this many blocks (0: never) the audio thread stops for a while, as a host that stops
+    rendering without deactivating: setState then applies the state itself, and the audio
+    thread comes back in the middle of it.
     */
     long stall_every;
 };

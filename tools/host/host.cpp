@@ -650,15 +650,19 @@ bool Instrument::get_state(std::string& text)
 
 tresult Instrument::set_state(std::string const& text)
 {
+    /* As hosts restore a project: the processor's state, then the same bytes to the controller. */
     MemoryStream* const stream = new MemoryStream();
     int32 written = 0;
 
     stream->write((void*)text.data(), (int32)text.size(), &written);
-
-    int64 position = 0;
-    stream->seek(0, IBStream::kIBSeekSet, &position);
+    stream->seek(0, IBStream::kIBSeekSet, nullptr);
 
     tresult const result = processor_component->setState(stream);
+
+    if (result == kResultOk && edit_controller != nullptr) {
+        stream->seek(0, IBStream::kIBSeekSet, nullptr);
+        edit_controller->setComponentState(stream);
+    }
 
     stream->release();
 

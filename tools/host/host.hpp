@@ -209,7 +209,10 @@ class Instrument
             ParameterChanges* changes = nullptr
         );
 
+        /// The processor's state.
         bool get_state(std::string& text);
+
+        /// Gives the processor the state, then the controller (as its component's state).
         Steinberg::tresult set_state(std::string const& text);
 
         Steinberg::Vst::IComponent* component() const noexcept { return processor_component; }

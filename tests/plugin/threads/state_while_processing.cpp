@@ -4,6 +4,7 @@ when a project loads a patch during playback. Built with ThreadSanitizer: a data
 the two fails the program. Notes played meanwhile must all end (no note-off may get lost).
 */
 #include <atomic>
+#include <cmath>
 #include <string>
 #include <thread>
 
@@ -50,48 +51,85 @@ tresult set_state(Vst3Plugin::Processor& processor, std::string const& text)
 }
 
 
+constexpr int32 BLOCK_SIZE = 128;
+
+
+/// One stereo block of 32-bit output, with the event list that goes with it.
+class Block
+{
+    public:
+        Block()
+        {
+            bus.numChannels = 2;
+            bus.channelBuffers32 = channels;
+            data.symbolicSampleSize = kSample32;
+            data.numSamples = BLOCK_SIZE;
+            data.numOutputs = 1;
+            data.outputs = &bus;
+            data.inputEvents = &events;
+        }
+
+        float left[BLOCK_SIZE];
+        float right[BLOCK_SIZE];
+        float* channels[2] = {left, right};
+        AudioBusBuffers bus;
+        ProcessData data;
+        QUIRN::Host::EventList events;
+};
+
+
 /* Active, as hosts should be while they render; and inactive, as some render all the same. */
 class StateWhileProcessing : public ::testing::TestWithParam<bool>
 {
+    protected:
+        void SetUp() override
+        {
+            host = new HostApplication();
+            processor = new Vst3Plugin::Processor();
+            ASSERT_EQ(kResultOk, processor->initialize(host));
+
+            ProcessSetup setup;
+            setup.processMode = kRealtime;
+            setup.symbolicSampleSize = kSample32;
+            setup.sampleRate = 44100.0;
+            setup.maxSamplesPerBlock = BLOCK_SIZE;
+            ASSERT_EQ(kResultOk, processor->setupProcessing(setup));
+        }
+
+        void activate()
+        {
+            if (GetParam()) {
+                ASSERT_EQ(kResultOk, processor->setActive(true));
+            }
+        }
+
+        void TearDown() override
+        {
+            if (GetParam()) {
+                processor->setActive(false);
+            }
+
+            processor->terminate();
+            processor->release();
+            delete host;
+        }
+
+        HostApplication* host = nullptr;
+        Vst3Plugin::Processor* processor = nullptr;
 };
 
 
 TEST_P(StateWhileProcessing, IsAppliedWithoutRacingTheAudioThread)
 {
-    bool const is_active = GetParam();
-
-    HostApplication* const host = new HostApplication();
-    Vst3Plugin::Processor* const processor = new Vst3Plugin::Processor();
-    ASSERT_EQ(kResultOk, processor->initialize(host));
-
-    ProcessSetup setup;
-    setup.processMode = kRealtime;
-    setup.symbolicSampleSize = kSample32;
-    setup.sampleRate = 44100.0;
-    setup.maxSamplesPerBlock = 128;
-    ASSERT_EQ(kResultOk, processor->setupProcessing(setup));
-    if (is_active) {
-        ASSERT_EQ(kResultOk, processor->setActive(true));
-    }
+    activate();
 
     std::atomic<bool> stop(false);
     std::atomic<long> blocks(0);
 
     std::thread audio([&] {
-        float left[128];
-        float right[128];
-        float* channels[2] = {left, right};
-        AudioBusBuffers bus;
-        ProcessData data;
-        QUIRN::Host::EventList events;
-
-        bus.numChannels = 2;
-        bus.channelBuffers32 = channels;
-        data.symbolicSampleSize = kSample32;
-        data.numSamples = 128;
-        data.numOutputs = 1;
-        data.outputs = &bus;
-        data.inputEvents = &events;
+        Block block;
+        ProcessData& data = block.data;
+        QUIRN::Host::EventList& events = block.events;
 
         /* Stops only between notes, so every note-on sent has had its note-off. */
         for (long b = 0; b % 4 != 0 || !stop.load(); ++b) {
@@ -111,7 +149,7 @@ TEST_P(StateWhileProcessing, IsAppliedWithoutRacingTheAudioThread)
         for (int b = 0; b != 2000; ++b) {
             processor->process(data);
             if (b >= 1900) {
-                for (float const sample : left) {
+                for (float const sample : block.left) {
                     peak = std::max(peak, std::fabs(sample));
                 }
             }
@@ -124,7 +162,7 @@ TEST_P(StateWhileProcessing, IsAppliedWithoutRacingTheAudioThread)
         std::snprintf(line, sizeof(line), "MIX = 0.%02d\r\n", 10 + i);
         std::string text = "[quirn]\r\n";
 
-        /* Now and then more lines than the queue holds, so it must be drained meanwhile. */
+        /* Now and then more lines than the synthesizer's queue holds. */
         if (i % 8 == 7) {
             for (int j = 0; j != 4500; ++j) {
                 text += "PM = 0.3\r\n";
@@ -143,14 +181,61 @@ TEST_P(StateWhileProcessing, IsAppliedWithoutRacingTheAudioThread)
     stop.store(true);
     audio.join();
     EXPECT_GT(blocks.load(), 0);
+}
 
-    if (is_active) {
-        processor->setActive(false);
+
+/*
+Two silent patches, loaded in turn while a note is held: a block that applied the reset to the
+defaults without the patch's lines, or only some of them, would be heard.
+*/
+TEST_P(StateWhileProcessing, NoBlockPlaysAPartlyAppliedPatch)
+{
+    std::string const silent = "[quirn]\r\nMIX = 0\r\nCVOL = 0\r\n";
+    ASSERT_EQ(kResultOk, set_state(*processor, silent));
+    activate();
+
+    std::atomic<bool> stop(false);
+    std::atomic<long> blocks(0);
+    std::atomic<long> heard_blocks(0);
+
+    std::thread audio([&] {
+        Block block;
+        QUIRN::Host::EventList& events = block.events;
+
+        events.add_note_on(0, 60, 1.0f);
+
+        while (!stop.load()) {
+            processor->process(block.data);
+            events.clear();
+            ++blocks;
+
+            for (float const sample : block.left) {
+                if (std::fabs(sample) > 1e-6f) {
+                    ++heard_blocks;
+                    break;
+                }
+            }
+        }
+    });
+
+    for (int i = 0; i != 2000; ++i) {
+        std::string text = silent;
+
+        /* Now and then more lines than the synthesizer's queue holds. */
+        if (i % 10 == 9) {
+            for (int j = 0; j != 4500; ++j) {
+                text += "PM = 0.3\r\n";
+            }
+        }
+
+        text += i % 2 == 0 ? "FM = 0.25\r\n" : "FM = 0.5\r\n";
+        ASSERT_EQ(kResultOk, set_state(*processor, text));
     }
 
-    processor->terminate();
-    processor->release();
-    delete host;
+    stop.store(true);
+    audio.join();
+    EXPECT_GT(blocks.load(), 0);
+    EXPECT_EQ(0, heard_blocks.load());
 }
 
 

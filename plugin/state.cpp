@@ -1,0 +1,177 @@
+#include "plugin/state.hpp"
+
+#include <charconv>
+#include <cmath>
+#include <cstring>
+#include <system_error>
+#include <vector>
+
+#include "synth/serializer.hpp"
+#include "synth/synth.hpp"
+
+#include "plugin/plugin.hpp"
+
+
+namespace QUIRN
+{
+
+namespace PluginState
+{
+
+using namespace Steinberg;
+
+
+static char const* const SECTION_NAME = "levels";
+
+
+std::string read_text(IBStream& stream, std::size_t const max_size)
+{
+    std::vector<char> buffer(max_size, '\x00');
+    std::size_t size = 0;
+
+    while (size != max_size) {
+        char byte = '\x00';
+        int32 read = 0;
+
+        if (stream.read(&byte, 1, &read) != kResultOk || read != 1 || byte == '\x00') {
+            break;
+        }
+
+        buffer[size++] = byte;
+    }
+
+    /* A full buffer loses its last byte to the end of the text. */
+    if (size == max_size && size != 0) {
+        --size;
+    }
+
+    return std::string(buffer.data(), size);
+}
+
+
+std::size_t HostLevels::index_of(Vst::ParamID const id) noexcept
+{
+    if (id == Vst3Plugin::Controller::PITCH_WHEEL_PARAM_ID) {
+        return PITCH_WHEEL;
+    }
+
+    return id < 128 && Synth::is_supported_midi_controller((Byte)id) ? (std::size_t)id : COUNT;
+}
+
+
+Vst::ParamID HostLevels::param_id_of(std::size_t const index) noexcept
+{
+    return index == PITCH_WHEEL ? Vst3Plugin::Controller::PITCH_WHEEL_PARAM_ID : (Vst::ParamID)index;
+}
+
+
+HostLevels::HostLevels() noexcept
+{
+    std::fill_n(levels, COUNT, UNSET);
+}
+
+
+std::string HostLevels::line_name(std::size_t const index)
+{
+    return index == PITCH_WHEEL ? "PW" : "CC" + std::to_string(index);
+}
+
+
+void HostLevels::write(std::string& text) const
+{
+    bool has_section = false;
+
+    for (std::size_t index = 0; index != COUNT; ++index) {
+        if (levels[index] == UNSET) {
+            continue;
+        }
+
+        if (!has_section) {
+            text += "[";
+            text += SECTION_NAME;
+            text += "]\r\n";
+            has_section = true;
+        }
+
+        /* Locale-free, with the patch's 15 decimals; adding 0.0 turns a -0.0 into 0.0. */
+        char number[32];
+        std::to_chars_result const result = std::to_chars(
+            number, number + sizeof(number), levels[index] + 0.0, std::chars_format::fixed, 15
+        );
+
+        text += line_name(index);
+        text += " = ";
+        text.append(number, result.ec == std::errc() ? result.ptr : number);
+        text += "\r\n";
+    }
+}
+
+
+void HostLevels::read(std::string const& text)
+{
+    std::fill_n(levels, COUNT, UNSET);
+
+    char section[8];
+    bool is_in_section = false;
+
+    for (std::string const& line : Serializer::parse_lines(text)) {
+        std::size_t index;
+        Number level;
+
+        if (Serializer::parse_section_name(line, section)) {
+            is_in_section = std::strcmp(section, SECTION_NAME) == 0;
+        } else if (is_in_section && parse_line(line, index, level)) {
+            levels[index] = level;
+        }
+    }
+}
+
+
+static std::string trimmed(std::string const& text)
+{
+    std::size_t const first = text.find_first_not_of(" \t");
+
+    if (first == std::string::npos) {
+        return "";
+    }
+
+    return text.substr(first, text.find_last_not_of(" \t") - first + 1);
+}
+
+
+bool HostLevels::parse_line(std::string const& line, std::size_t& index, Number& level)
+{
+    std::size_t const equal_sign = line.find('=');
+
+    if (equal_sign == std::string::npos) {
+        return false;
+    }
+
+    std::string const name = trimmed(line.substr(0, equal_sign));
+    std::string const value = trimmed(line.substr(equal_sign + 1));
+
+    for (index = 0; index != COUNT; ++index) {
+        if (index_of(param_id_of(index)) == index && line_name(index) == name) {
+            break;
+        }
+    }
+
+    if (index == COUNT || value.empty()) {
+        return false;
+    }
+
+    char const* const end = value.data() + value.size();
+    std::from_chars_result const result = std::from_chars(value.data(), end, level);
+
+    if (result.ec != std::errc() || result.ptr != end || !(level >= 0.0 && level <= 1.0)) {
+        return false;
+    }
+
+    level += 0.0;
+
+    return true;
+}
+
+}
+
+}
