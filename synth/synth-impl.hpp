@@ -972,18 +972,41 @@ inline void Synth::handle_assign_controller(ParamId const param_id, Byte const c
 {
     param_controller_ids[param_id].store(controller_id);
 
+    /*
+    Releasing a controller whose level the parameter follows freezes that level into the value,
+    so the published ratio must follow it, or a saved patch would hold a stale ratio and load
+    back as another one. Binding publishes the controller identifier alone: the ratio saved next
+    to it stays the one that was set, wherever the controller's level happens to be, so a
+    written patch reads back as the same text.
+    */
+    if (follows_controller_level(param_id)) {
+        bind_controller(param_id, NO_CONTROLLER);
+        handle_refresh_param(param_id);
+    }
+
+    bind_controller(param_id, controller_id);
+}
+
+
+inline bool Synth::follows_controller_level(ParamId const param_id) const noexcept
+{
+    if (param_id < FLOAT_PARAMS) {
+        FloatParam const& param = *float_params[param_id];
+
+        return param.get_midi_controller() != nullptr || param.get_flexible_controller() != nullptr;
+    }
+
+    return get_discrete_param(param_id)->get_midi_controller() != nullptr;
+}
+
+
+inline void Synth::bind_controller(ParamId const param_id, Byte const controller_id) noexcept
+{
     if (param_id < FLOAT_PARAMS) {
         assign_controller_to_float_param(param_id, controller_id);
     } else {
         assign_controller_to_param(param_id, controller_id);
     }
-
-    /*
-    Binding or releasing a controller can change what the parameter reports (releasing one
-    freezes its level into the value): publish it, or a saved patch would hold a stale ratio
-    and load back as another one.
-    */
-    handle_refresh_param(param_id);
 }
 
 

@@ -187,6 +187,59 @@ TEST_F(PatchText, ARandomPatchReadBackGivesTheSameText)
 }
 
 
+/// Every MIDI controller and the pitch wheel at random levels.
+void move_every_controller(Synth& synth, std::mt19937& random)
+{
+    std::uniform_real_distribution<double> level(0.0, 1.0);
+
+    for (int cc = 0; cc != 128; ++cc) {
+        synth.control_change(0.0, 0, (Midi::Controller)cc, level(random));
+    }
+
+    synth.pitch_wheel_change(0.0, 0, level(random));
+}
+
+
+TEST(PatchTextRoundTrip, PatchesWithEveryKindOfControllerWriteReadAndWriteTheSameText)
+{
+    /*
+    The reader's synthesizer has its controllers elsewhere than the writer's, and reading back
+    into the writer itself first releases every controller that the patch bound.
+    */
+    for (unsigned seed = 1; seed != 9; ++seed) {
+        SCOPED_TRACE(::testing::Message() << "seed " << seed);
+
+        std::mt19937 random(seed);
+        std::uniform_real_distribution<double> ratio(0.0, 1.0);
+        std::uniform_int_distribution<int> controller(0, 255);
+        std::unique_ptr<Synth> writer(new Synth());
+
+        move_every_controller(*writer, random);
+
+        for (int i = 0; i != Synth::PARAM_ID_COUNT; ++i) {
+            writer->push_message(Synth::SET_PARAM, (Synth::ParamId)i, ratio(random), 0);
+            writer->push_message(Synth::ASSIGN_CONTROLLER, (Synth::ParamId)i, 0.0, (Byte)controller(random));
+        }
+
+        writer->process_messages();
+
+        std::string const text = Serializer::serialize(writer.get());
+        std::unique_ptr<Synth> reader(new Synth());
+
+        move_every_controller(*reader, random);
+
+        for (Synth* const target : {reader.get(), writer.get()}) {
+            SCOPED_TRACE(target == writer.get() ? "read back by the writer" : "read by another synthesizer");
+
+            ASSERT_TRUE(Serializer::import(target, text));
+            target->process_messages();
+
+            EXPECT_EQ(Serializer::serialize(target), text);
+        }
+    }
+}
+
+
 struct LineCase
 {
     char const* text;
