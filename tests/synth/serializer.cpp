@@ -462,6 +462,33 @@ TEST(PatchTextNumbers, ConversionIsLocaleFreeAndNearest)
 }
 
 
+TEST(PatchTextNumbers, NumbersBeyondTheRangeOfADoubleAreReadAsTheNearestDoubleThenClamped)
+{
+    struct Case { char const* label; std::string text; double expected_number; double expected_ratio; };
+
+    Case const cases[] = {
+        {"below the smallest double", "0." + std::string(330, '0') + "1", 0.0, 0.0},
+        {"below it, without a whole part", "." + std::string(400, '0') + "9", 0.0, 0.0},
+        {"below it, with leading zeros", std::string(20, '0') + "." + std::string(330, '0') + "1", 0.0, 0.0},
+        {"a subnormal double", "0." + std::string(309, '0') + "1", 1e-310, 1e-310},
+        {"above the largest double", "1" + std::string(400, '0'), 1.0, 1.0},
+        {"above it, after leading zeros", std::string(20, '0') + "9" + std::string(400, '0') + ".5", 1.0, 1.0},
+    };
+
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.label);
+
+        EXPECT_EQ(Serializer::to_number(c.text), c.expected_number);
+
+        std::unique_ptr<Synth> synth(new Synth());
+        Serializer::import(synth.get(), "[quirn]\r\nMIX = 0.5\r\nMIX = " + c.text + "\r\n");
+        synth->process_messages();
+
+        EXPECT_EQ(synth->get_param_ratio_atomic(Synth::MIX), c.expected_ratio);
+    }
+}
+
+
 TEST(PatchTextAcrossInstances, NamesStayWhileAnotherSynthesizerIsBuilt)
 {
     std::unique_ptr<Synth> first(new Synth());
