@@ -182,8 +182,10 @@ inline void Serializer::append_line(
     std::memcpy(position, separator, separator_length);
     position += separator_length;
 
+    /* The reader refuses a sign: -0.0 and anything below 0 are written as 0. */
+    Number const unsigned_number = number > 0.0 ? number : 0.0;
     std::to_chars_result const result = std::to_chars(
-        position, end, number, std::chars_format::fixed, 15
+        position, end, unsigned_number, std::chars_format::fixed, 15
     );
 
     position = result.ec == std::errc() ? result.ptr : position;

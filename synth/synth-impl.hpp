@@ -887,8 +887,11 @@ inline bool Synth::push_message(Message const& message) noexcept
 
 inline Number Synth::clamp_ratio(Number const ratio) noexcept
 {
-    /* Written so that a NaN becomes 0. */
-    if (!(ratio >= 0.0)) {
+    /*
+    Written so that a NaN becomes 0, and so does -0.0, which a host may send: a controller's
+    level is published as a parameter's ratio, and a patch number must carry no sign.
+    */
+    if (!(ratio > 0.0)) {
         return 0.0;
     }
 

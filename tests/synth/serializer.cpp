@@ -240,6 +240,42 @@ TEST(PatchTextRoundTrip, PatchesWithEveryKindOfControllerWriteReadAndWriteTheSam
 }
 
 
+TEST(PatchTextRoundTrip, NegativeZeroFromTheHostIsWrittenWithoutASignAndReadBack)
+{
+    struct Entry { char const* label; Byte controller_id; void (*send)(Synth&); };
+
+    Entry const entries[] = {
+        {"parameter ratio", Synth::NO_CONTROLLER, [](Synth& synth) {
+            synth.push_message(Synth::SET_PARAM, Synth::CVOL, -0.0, 0);
+        }},
+        {"MIDI controller", 7, [](Synth& synth) { synth.control_change(0.0, 0, 7, -0.0); }},
+        {"pitch wheel", Synth::PITCH_WHEEL_CONTROLLER, [](Synth& synth) {
+            synth.pitch_wheel_change(0.0, 0, -0.0);
+        }},
+    };
+
+    for (Entry const& entry : entries) {
+        SCOPED_TRACE(entry.label);
+
+        std::unique_ptr<Synth> synth(new Synth());
+        synth->push_message(Synth::ASSIGN_CONTROLLER, Synth::CVOL, 0.0, entry.controller_id);
+        entry.send(*synth);
+        synth->push_message(Synth::REFRESH_PARAM, Synth::CVOL, 0.0, 0);
+        synth->process_messages();
+
+        std::string const text = Serializer::serialize(synth.get());
+        std::unique_ptr<Synth> copy(new Synth());
+
+        EXPECT_EQ(text.find('-'), std::string::npos);
+        EXPECT_NE(text.find("\r\nCVOL = 0.000000000000000\r\n"), std::string::npos);
+
+        ASSERT_TRUE(Serializer::import(copy.get(), text));
+        copy->process_messages();
+        EXPECT_EQ(Serializer::serialize(copy.get()), text);
+    }
+}
+
+
 struct LineCase
 {
     char const* text;
