@@ -988,6 +988,13 @@ inline void Synth::handle_assign_controller(ParamId const param_id, Byte const c
     }
 
     bind_controller(param_id, controller_id);
+
+    /*
+    Reading the ratio brings a newly bound flexible controller up to date at once, as binding
+    always has. What a chain or a loop of flexible controllers plays depends on when each one
+    was brought up to date, so the read stays, unpublished, and patches keep their sound.
+    */
+    (void)get_param_ratio(param_id);
 }
 
 
