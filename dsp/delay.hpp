@@ -12,8 +12,9 @@
 /// sample; when one is constant in a round it is read once per render().
 ///
 /// feedback[k] is the feedback producer's block of the previous round (it
-/// lies after this delay in the chain), so a loop through it is one block
-/// longer than the delay times along it. When the host shortens a block,
+/// lies after this delay in the chain, and may be the very producer whose
+/// rendering asks for this delay's block), so a loop through it is one
+/// block longer than the delay times along it. When the host shortens a block,
 /// the feedback samples that the round has no room for are carried into the
 /// next round instead of being dropped.
 ///

@@ -136,6 +136,7 @@ class Serializer
         static bool parse_suffix(Position& it, Position const& end, std::string& suffix);
         static bool parse_equal_sign(Position& it, Position const& end) noexcept;
         static bool parse_number(Position& it, Position const& end, Number& number);
+        static bool is_at_least_one(std::string const& number) noexcept;
 
         static bool skipping_remaining_whitespace_or_comment_reaches_the_end(
             Position& it,
@@ -203,8 +204,10 @@ inline void Serializer::append_line(
     std::memcpy(position, separator, separator_length);
     position += separator_length;
 
+    /* The reader refuses a sign: -0.0 and anything below 0 are written as 0. */
+    Number const unsigned_number = number > 0.0 ? number : 0.0;
     std::to_chars_result const result = std::to_chars(
-        position, end, number, std::chars_format::fixed, 15
+        position, end, unsigned_number, std::chars_format::fixed, 15
     );
 
     position = result.ec == std::errc() ? result.ptr : position;
@@ -593,7 +596,7 @@ inline Number Serializer::to_number(std::string const& text) noexcept
     std::from_chars_result const result = std::from_chars(first, last, value, std::chars_format::fixed);
 
     if (result.ec == std::errc::result_out_of_range) {
-        return 1.0;
+        return is_at_least_one(number) ? 1.0 : 0.0;
     }
 
     if (result.ec != std::errc() || !std::isfinite(value)) {
@@ -601,6 +604,18 @@ inline Number Serializer::to_number(std::string const& text) noexcept
     }
 
     return value;
+}
+
+
+inline bool Serializer::is_at_least_one(std::string const& number) noexcept
+{
+    /*
+    Without a sign or an exponent, only a whole part of over 300 digits can overflow; any other
+    number out of range lies below the smallest double, and its nearest double is 0.
+    */
+    std::size_t const first_significant_digit = number.find_first_not_of('0');
+
+    return first_significant_digit < number.size() && number[first_significant_digit] != '.';
 }
 
 

@@ -887,8 +887,11 @@ inline bool Synth::push_message(Message const& message) noexcept
 
 inline Number Synth::clamp_ratio(Number const ratio) noexcept
 {
-    /* Written so that a NaN becomes 0. */
-    if (!(ratio >= 0.0)) {
+    /*
+    Written so that a NaN becomes 0, and so does -0.0, which a host may send: a controller's
+    level is published as a parameter's ratio, and a patch number must carry no sign.
+    */
+    if (!(ratio > 0.0)) {
         return 0.0;
     }
 
@@ -976,18 +979,48 @@ inline void Synth::handle_assign_controller(ParamId const param_id, Byte const c
 {
     param_controller_ids[param_id].store(controller_id);
 
+    /*
+    Releasing a controller whose level the parameter follows freezes that level into the value,
+    so the published ratio must follow it, or a saved patch would hold a stale ratio and load
+    back as another one. Binding publishes the controller identifier alone: the ratio saved next
+    to it stays the one that was set, wherever the controller's level happens to be, so a
+    written patch reads back as the same text.
+    */
+    if (follows_controller_level(param_id)) {
+        bind_controller(param_id, NO_CONTROLLER);
+        handle_refresh_param(param_id);
+    }
+
+    bind_controller(param_id, controller_id);
+
+    /*
+    Reading the ratio brings a newly bound flexible controller up to date at once, as binding
+    always has. What a chain or a loop of flexible controllers plays depends on when each one
+    was brought up to date, so the read stays, unpublished, and patches keep their sound.
+    */
+    (void)get_param_ratio(param_id);
+}
+
+
+inline bool Synth::follows_controller_level(ParamId const param_id) const noexcept
+{
+    if (param_id < FLOAT_PARAMS) {
+        FloatParam const& param = *float_params[param_id];
+
+        return param.get_midi_controller() != nullptr || param.get_flexible_controller() != nullptr;
+    }
+
+    return get_discrete_param(param_id)->get_midi_controller() != nullptr;
+}
+
+
+inline void Synth::bind_controller(ParamId const param_id, Byte const controller_id) noexcept
+{
     if (param_id < FLOAT_PARAMS) {
         assign_controller_to_float_param(param_id, controller_id);
     } else {
         assign_controller_to_param(param_id, controller_id);
     }
-
-    /*
-    Binding or releasing a controller can change what the parameter reports (releasing one
-    freezes its level into the value): publish it, or a saved patch would hold a stale ratio
-    and load back as another one.
-    */
-    handle_refresh_param(param_id);
 }
 
 

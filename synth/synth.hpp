@@ -711,6 +711,8 @@ class Synth : public Midi::EventHandler, public SignalProducer
         void handle_refresh_param(ParamId const param_id) noexcept;
         Number get_param_ratio(ParamId const param_id) const noexcept;
 
+        bool follows_controller_level(ParamId const param_id) const noexcept;
+        void bind_controller(ParamId const param_id, Byte const controller_id) noexcept;
         void assign_controller_to_float_param(ParamId const param_id, Byte const controller_id) noexcept;
         void assign_controller_to_param(ParamId const param_id, Byte const controller_id) noexcept;
         MidiController* find_midi_controller(Byte const controller_id) noexcept;

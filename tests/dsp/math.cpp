@@ -189,7 +189,15 @@ TEST(MathCurves, OutOfRangeInputsReadTheTableEndsAndMixTheInputItself)
     double const* const distortion = Math::math.get_distortion();
     double const* const randoms = Math::math.get_randoms();
 
-    struct Case { char const* label; double (*curve)(double, double); double const* table; double level; double x; int end; };
+    struct Case
+    {
+        char const* label;
+        double (*curve)(double, double);
+        double const* table;
+        double level;
+        double x;
+        int end;
+    };
 
     Case const cases[] = {
         {"distort, slightly above 1", Math::distort, distortion, 0.5, 1.0028, 511},
@@ -204,7 +212,7 @@ TEST(MathCurves, OutOfRangeInputsReadTheTableEndsAndMixTheInputItself)
         EXPECT_DOUBLE_EQ(c.curve(c.level, c.x), c.x + (c.table[c.end] - c.x) * c.level);
     }
 
-    /* An inverse saw LFO below about 5.4 Hz reaches 1.0028. */
+    /* A slight overshoot above 1, as an LFO waveform can give, half distorted. */
     EXPECT_EQ((float)Math::distort(0.5, 1.0028), 1.00139994f);
 
     /* Not-a-number and infinite inputs count as 0: nothing non-finite comes out. */

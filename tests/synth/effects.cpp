@@ -470,7 +470,9 @@ TEST(Reverb, TailOnlyDecaysWhenTheHostChangesItsBlockSize)
             */
             double previous_level = HUGE_VAL;
 
-            for (std::size_t start = input_length + window; start + window <= output[c].size(); start += window) {
+            std::size_t const end = output[c].size();
+
+            for (std::size_t start = input_length + window; start + window <= end; start += window) {
                 double const level = Spectrum::rms(output[c].data() + start, window);
 
                 ASSERT_LE(level, previous_level) << "window at sample " << start;

@@ -211,6 +211,54 @@ TEST_F(Messages, ReleasingAMidiControllerKeepsItsLastLevel)
 }
 
 
+TEST_F(Messages, BindingKeepsThePublishedRatioAndReleasingPublishesTheFrozenLevel)
+{
+    /* Levels and ratios that the discrete MWAV (0 to 9) holds exactly too. */
+    double const set = 2.0 / 9.0;
+    double const cc_7 = 5.0 / 9.0;
+    double const wheel = 0.75;
+    double const flexible = 0.625;
+
+    synth->pitch_wheel_change(0.0, 0, wheel);
+    synth->control_change(0.0, 0, 7, cc_7);
+    synth.set_ratio(Synth::F1IN, flexible);
+
+    struct Case
+    {
+        char const* label;
+        Synth::ParamId param_id;
+        Byte first;
+        Byte second;
+        double after_second;
+    };
+
+    Case const cases[] = {
+        {"pitch wheel, released", Synth::MIX, Synth::PITCH_WHEEL_CONTROLLER, Synth::NO_CONTROLLER, wheel},
+        {"CC 7, then the pitch wheel", Synth::MIX, 7, Synth::PITCH_WHEEL_CONTROLLER, cc_7},
+        {"flexible controller, then an LFO", Synth::MIX, Synth::FLEXIBLE_CONTROLLER_1, Synth::LFO_1, flexible},
+        {"LFO, released", Synth::MIX, Synth::LFO_1, Synth::NO_CONTROLLER, set},
+        {"envelope, then CC 7", Synth::MIX, Synth::ENVELOPE_1, 7, set},
+        {"discrete, CC 7, released", Synth::MWAV, 7, Synth::NO_CONTROLLER, cc_7},
+        {"discrete, pitch wheel, then CC 7", Synth::MWAV, Synth::PITCH_WHEEL_CONTROLLER, 7, 7.0 / 9.0},
+    };
+
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.label);
+
+        synth.assign(c.param_id, Synth::NO_CONTROLLER);
+        synth.set_ratio(c.param_id, set);
+
+        synth.assign(c.param_id, c.first);
+        EXPECT_NEAR(synth->get_param_ratio_atomic(c.param_id), set, 1e-12);
+        EXPECT_EQ(synth->get_param_controller_id_atomic(c.param_id), c.first);
+
+        synth.assign(c.param_id, c.second);
+        EXPECT_NEAR(synth->get_param_ratio_atomic(c.param_id), c.after_second, 1e-12);
+        EXPECT_EQ(synth->get_param_controller_id_atomic(c.param_id), c.second);
+    }
+}
+
+
 TEST_F(Messages, AFlexibleControllerDrivesAndThenReleasesAParameter)
 {
     synth.set_ratio(Synth::F1IN, 0.2);

@@ -187,6 +187,95 @@ TEST_F(PatchText, ARandomPatchReadBackGivesTheSameText)
 }
 
 
+/// Every MIDI controller and the pitch wheel at random levels.
+void move_every_controller(Synth& synth, std::mt19937& random)
+{
+    std::uniform_real_distribution<double> level(0.0, 1.0);
+
+    for (int cc = 0; cc != 128; ++cc) {
+        synth.control_change(0.0, 0, (Midi::Controller)cc, level(random));
+    }
+
+    synth.pitch_wheel_change(0.0, 0, level(random));
+}
+
+
+TEST(PatchTextRoundTrip, PatchesWithEveryKindOfControllerWriteReadAndWriteTheSameText)
+{
+    /*
+    The reader's synthesizer has its controllers elsewhere than the writer's, and reading back
+    into the writer itself first releases every controller that the patch bound.
+    */
+    for (unsigned seed = 1; seed != 9; ++seed) {
+        SCOPED_TRACE(::testing::Message() << "seed " << seed);
+
+        std::mt19937 random(seed);
+        std::uniform_real_distribution<double> ratio(0.0, 1.0);
+        std::uniform_int_distribution<int> controller(0, 255);
+        std::unique_ptr<Synth> writer(new Synth());
+
+        move_every_controller(*writer, random);
+
+        for (int i = 0; i != Synth::PARAM_ID_COUNT; ++i) {
+            writer->push_message(Synth::SET_PARAM, (Synth::ParamId)i, ratio(random), 0);
+            writer->push_message(Synth::ASSIGN_CONTROLLER, (Synth::ParamId)i, 0.0, (Byte)controller(random));
+        }
+
+        writer->process_messages();
+
+        std::string const text = Serializer::serialize(writer.get());
+        std::unique_ptr<Synth> reader(new Synth());
+
+        move_every_controller(*reader, random);
+
+        for (Synth* const target : {reader.get(), writer.get()}) {
+            SCOPED_TRACE(target == writer.get() ? "read back by the writer" : "read by another synthesizer");
+
+            ASSERT_TRUE(Serializer::import(target, text));
+            target->process_messages();
+
+            EXPECT_EQ(Serializer::serialize(target), text);
+        }
+    }
+}
+
+
+TEST(PatchTextRoundTrip, NegativeZeroFromTheHostIsWrittenWithoutASignAndReadBack)
+{
+    struct Entry { char const* label; Byte controller_id; void (*send)(Synth&); };
+
+    Entry const entries[] = {
+        {"parameter ratio", Synth::NO_CONTROLLER, [](Synth& synth) {
+            synth.push_message(Synth::SET_PARAM, Synth::CVOL, -0.0, 0);
+        }},
+        {"MIDI controller", 7, [](Synth& synth) { synth.control_change(0.0, 0, 7, -0.0); }},
+        {"pitch wheel", Synth::PITCH_WHEEL_CONTROLLER, [](Synth& synth) {
+            synth.pitch_wheel_change(0.0, 0, -0.0);
+        }},
+    };
+
+    for (Entry const& entry : entries) {
+        SCOPED_TRACE(entry.label);
+
+        std::unique_ptr<Synth> synth(new Synth());
+        synth->push_message(Synth::ASSIGN_CONTROLLER, Synth::CVOL, 0.0, entry.controller_id);
+        entry.send(*synth);
+        synth->push_message(Synth::REFRESH_PARAM, Synth::CVOL, 0.0, 0);
+        synth->process_messages();
+
+        std::string const text = Serializer::serialize(synth.get());
+        std::unique_ptr<Synth> copy(new Synth());
+
+        EXPECT_EQ(text.find('-'), std::string::npos);
+        EXPECT_NE(text.find("\r\nCVOL = 0.000000000000000\r\n"), std::string::npos);
+
+        ASSERT_TRUE(Serializer::import(copy.get(), text));
+        copy->process_messages();
+        EXPECT_EQ(Serializer::serialize(copy.get()), text);
+    }
+}
+
+
 struct LineCase
 {
     char const* text;
@@ -406,6 +495,33 @@ TEST(PatchTextNumbers, ConversionIsLocaleFreeAndNearest)
     EXPECT_EQ(Serializer::float_to_controller_id(0.5), Synth::PITCH_WHEEL_CONTROLLER);
     EXPECT_EQ(Serializer::float_to_controller_id(1.0), Synth::NO_CONTROLLER);
     EXPECT_DOUBLE_EQ(Serializer::controller_id_to_float(Synth::PITCH_WHEEL_CONTROLLER), 0.5);
+}
+
+
+TEST(PatchTextNumbers, NumbersBeyondTheRangeOfADoubleAreReadAsTheNearestDoubleThenClamped)
+{
+    struct Case { char const* label; std::string text; double expected_number; double expected_ratio; };
+
+    Case const cases[] = {
+        {"below the smallest double", "0." + std::string(330, '0') + "1", 0.0, 0.0},
+        {"below it, without a whole part", "." + std::string(400, '0') + "9", 0.0, 0.0},
+        {"below it, with leading zeros", std::string(20, '0') + "." + std::string(330, '0') + "1", 0.0, 0.0},
+        {"a subnormal double", "0." + std::string(309, '0') + "1", 1e-310, 1e-310},
+        {"above the largest double", "1" + std::string(400, '0'), 1.0, 1.0},
+        {"above it, after leading zeros", std::string(20, '0') + "9" + std::string(400, '0') + ".5", 1.0, 1.0},
+    };
+
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.label);
+
+        EXPECT_EQ(Serializer::to_number(c.text), c.expected_number);
+
+        std::unique_ptr<Synth> synth(new Synth());
+        Serializer::import(synth.get(), "[quirn]\r\nMIX = 0.5\r\nMIX = " + c.text + "\r\n");
+        synth->process_messages();
+
+        EXPECT_EQ(synth->get_param_ratio_atomic(Synth::MIX), c.expected_ratio);
+    }
 }
 
 
