@@ -152,6 +152,11 @@ class WidgetBase
         virtual void show() {}
         virtual void hide() {}
         virtual void focus() {}
+
+        /// Whether the top-level window that holds this widget is the active
+        /// one: only then may hovering take the keyboard focus, which would
+        /// otherwise activate the editor over the host's own window.
+        virtual bool is_in_active_window() const { return true; }
         virtual void bring_to_top() {}
         virtual void redraw() {}
 
@@ -262,7 +267,8 @@ class WidgetBase
         }
 
         /// One line of text, vertically centred in a filled box; font_size is
-        /// in points, padding in pixels on the left and on the right.
+        /// in points at 96 dots per inch (the display's scaling changes
+        /// nothing), padding in pixels on the left and on the right.
         virtual void draw_text(
                 char const* text,
                 int font_size,

@@ -233,6 +233,14 @@ void Widget::focus()
 }
 
 
+bool Widget::is_in_active_window() const
+{
+    HWND const window = (HWND)platform_widget;
+
+    return window != nullptr && GetActiveWindow() == GetAncestor(window, GA_ROOT);
+}
+
+
 void Widget::bring_to_top()
 {
     if (platform_widget != nullptr) {
@@ -610,8 +618,16 @@ void Widget::draw_text(
     }
 
     HDC const context = (HDC)hdc;
+
+    /*
+    The boxes, bitmaps and window are fixed pixels, so the text is too: its height comes from
+    96 dots per inch whatever the display's scaling, or it would overflow every box.
+    */
+    constexpr int DOTS_PER_INCH = 96;
+    constexpr int POINTS_PER_INCH = 72;
+
     HFONT const font = CreateFontA(
-        -MulDiv(font_size, GetDeviceCaps(context, LOGPIXELSY), 72),
+        -MulDiv(font_size, DOTS_PER_INCH, POINTS_PER_INCH),
         0,
         0,
         0,

@@ -85,6 +85,7 @@ class Widget : public WidgetBase
         virtual void show() override;
         virtual void hide() override;
         virtual void focus() override;
+        virtual bool is_in_active_window() const override;
         virtual void bring_to_top() override;
         virtual void redraw() override;
 

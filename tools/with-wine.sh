@@ -24,5 +24,7 @@ trap cleanup EXIT
 # One persistent server for the whole run: each wine process then starts in well under 0.1 s.
 wineserver -p || true   # answers 2 when a server for this prefix already runs
 wineboot -i > "$build/wineboot.log" 2>&1 || true
+source "$(dirname "$0")/wine-prefix.sh"
+quirn_set_up_wine_prefix "$WINEPREFIX"
 cd "$build"
 "$@"

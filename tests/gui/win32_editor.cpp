@@ -255,6 +255,49 @@ TEST_F(Win32EditorTest, WheelDragAndDoubleClickTurnAKnob)
 }
 
 
+/*
+A host's own main window is another top-level window of the same thread. While it is the active
+one, hovering a knob must leave it active and focused (its keyboard shortcuts live there); the
+wheel still turns the knob under the pointer. Once the editor's window is active, hovering gives
+the knob the focus.
+*/
+TEST_F(Win32EditorTest, HoveringAKnobTakesTheFocusOnlyFromTheEditorsOwnActiveWindow)
+{
+    ParamEditor& pan = *editors.back();
+    HWND const knob = (HWND)pan.get_knob()->get_platform_widget();
+    HWND const main_window = CreateWindowExA(
+        0, "QuirnTestHost", "main window", WS_POPUP | WS_VISIBLE, 1000, 700, 200, 100,
+        nullptr, nullptr, GetModuleHandleA(nullptr), nullptr
+    );
+
+    ASSERT_NE(nullptr, main_window);
+    SetForegroundWindow(main_window);
+    SetFocus(main_window);
+    pump(100);
+    ASSERT_EQ(main_window, GetForegroundWindow());
+
+    real_move(knob_x(pan) - 3, knob_y(pan));
+    real_move(knob_x(pan), knob_y(pan));
+    pump(100);
+
+    EXPECT_EQ(main_window, GetForegroundWindow());
+    EXPECT_EQ(main_window, GetActiveWindow());
+    EXPECT_EQ(main_window, GetFocus());
+
+    real_wheel(120);
+    EXPECT_NEAR(0.505, pan.get_ratio(), 1e-12);
+
+    SetForegroundWindow(host);
+    pump(100);
+    real_move(knob_x(pan) + 3, knob_y(pan));
+    pump(100);
+    EXPECT_EQ(knob, GetFocus());
+
+    DestroyWindow(main_window);
+    pump(100);
+}
+
+
 TEST_F(Win32EditorTest, ControllerBoxOpensTheSelectorAndARowClickAssignsIt)
 {
     ParamEditor& volume = *editors[7];

@@ -6,7 +6,9 @@ through SendInput, and pixels are read back from the screen.
 
 #ifdef _WIN32
 
+#include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -414,6 +416,90 @@ TEST_F(Win32WidgetsTest, DrawingReachesTheScreenAndTransparentWidgetsShowWhatLie
 
     EXPECT_TRUE(has_text);
     (void)painter;
+}
+
+
+/*
+The longest texts of the editor in their boxes, drawn as the editor draws them. The box sizes are
+fixed pixels, so the text must be too: at any scaling of the display (the prefix's LogPixels,
+given to this program in QUIRN_EXPECT_LOG_PIXELS) it keeps a margin inside its box on both sides
+and its 96 dpi height.
+*/
+TEST_F(Win32WidgetsTest, TextFitsItsBoxAtAnyDisplayScaling)
+{
+    char const* const expected_log_pixels = std::getenv("QUIRN_EXPECT_LOG_PIXELS");
+
+    if (expected_log_pixels != nullptr) {
+        HDC const screen = GetDC(nullptr);
+        int const log_pixels = GetDeviceCaps(screen, LOGPIXELSY);
+
+        ReleaseDC(nullptr, screen);
+        ASSERT_EQ(std::atoi(expected_log_pixels), log_pixels) << "the prefix's scaling";
+    }
+
+    struct Case {
+        char const* text;
+        int font_size;
+        int width;
+        int height;
+        WidgetBase::FontWeight weight;
+    };
+
+    Case const cases[] = {
+        {"24000.0", 11, 56, 20, WidgetBase::NORMAL},     /* a knob's value */
+        {"Mix&Mod", 10, 56, 20, WidgetBase::NORMAL},     /* a knob's option */
+        {"(none)", 10, 56, 16, WidgetBase::NORMAL},      /* a knob's controller */
+        {"PtchWh", 10, 56, 16, WidgetBase::BOLD},        /* a controlled knob's controller */
+    };
+
+    constexpr WidgetBase::Color background = 0x000000;
+
+    struct TextBox : public Widget {
+        TextBox(Case const& c)
+            : Widget(c.text, 10, 10, c.width, c.height, WidgetBase::CONTROLLER), box(c)
+        {
+        }
+
+        bool paint() override
+        {
+            draw_text(box.text, box.font_size, 0, 0, width, height, 0xFFFFFF, background,
+                      box.weight);
+
+            return true;
+        }
+
+        Case const box;
+    };
+
+    for (Case const& c : cases) {
+        root.reset(new ExternallyCreatedWindow(GetModuleHandleA(nullptr), host));
+        add(new TextBox(c));
+
+        repaint(host);
+
+        std::vector<COLORREF> const pixels = capture_screen(10, 10, c.width, c.height);
+        int ink_left = c.width;
+        int ink_right = -1;
+        int ink_top = c.height;
+        int ink_bottom = -1;
+
+        for (int y = 0; y != c.height; ++y) {
+            for (int x = 0; x != c.width; ++x) {
+                if (pixels[(std::size_t)(y * c.width + x)] != Widget::to_colorref(background)) {
+                    ink_left = std::min(ink_left, x);
+                    ink_right = std::max(ink_right, x);
+                    ink_top = std::min(ink_top, y);
+                    ink_bottom = std::max(ink_bottom, y);
+                }
+            }
+        }
+
+        ASSERT_LE(ink_left, ink_right) << c.text << ": nothing drawn";
+        EXPECT_GE(ink_left, 1) << c.text << ": cut on the left";
+        EXPECT_LE(ink_right, c.width - 2) << c.text << ": cut on the right";
+        EXPECT_LE(ink_bottom - ink_top + 1, MulDiv(c.font_size, 96, 72))
+            << c.text << ": taller than its 96 dpi font";
+    }
 }
 
 
