@@ -30,8 +30,10 @@
 #endif
 
 #ifdef _WIN32
+#include "gui/win32.hpp"
 #include "tests/support/win32_widgets.hpp"
 #else
+#include "gui/headless.hpp"
 #include <sys/stat.h>
 #include <unistd.h>
 #endif
@@ -199,7 +201,7 @@ class Editor : public ::testing::Test
             std::vector<TabBody*> visible;
 
             for (int tab = 0; tab != Layout::TAB_COUNT; ++tab) {
-                if (body(tab)->get_window()->is_visible()) {
+                if (body(tab)->get_platform().get_window()->is_visible()) {
                     visible.push_back(body(tab));
                 }
             }
@@ -272,7 +274,7 @@ TEST_F(Editor, OpensOnTheSynthTabWithTheControllerSelectorClosed)
 {
     EXPECT_EQ(visible_bodies(), std::vector<TabBody*>{gui->get_synth_body()});
     EXPECT_EQ(gui->get_background()->get_body(), gui->get_synth_body());
-    EXPECT_FALSE(gui->get_controller_selector()->get_window()->is_visible());
+    EXPECT_FALSE(gui->get_controller_selector()->get_platform().get_window()->is_visible());
     EXPECT_TRUE(gui->get_background()->is_timer_running());
     EXPECT_EQ(shown_tab(), Artwork::SYNTH_TAB);
 }
@@ -523,7 +525,7 @@ TEST_F(Editor, StopsTouchingASynthesizerThatNoLongerLives)
     tick(3);
 
     EXPECT_EQ(synth->get_message_queue_size(), 0u);
-    EXPECT_FALSE(gui->get_background()->get_window()->is_visible());
+    EXPECT_FALSE(gui->get_background()->get_platform().get_window()->is_visible());
 }
 
 
@@ -779,11 +781,11 @@ TEST_P(SelectorRows, OpenedFromAnEditorOffersItsChoicesOnly)
     display.click_at(screen_x(*editor, 29), screen_y(*editor, 72)); // the controller box
 
     ControllerSelector* const selector = gui->get_controller_selector();
-    ASSERT_TRUE(selector->get_window()->is_visible());
-    EXPECT_FALSE(body(tab)->get_window()->is_visible());
+    ASSERT_TRUE(selector->get_platform().get_window()->is_visible());
+    EXPECT_FALSE(body(tab)->get_platform().get_window()->is_visible());
 
     for (int row = 0; row != GUI::CONTROLLERS_COUNT; ++row) {
-        EXPECT_EQ(selector->get_row(row)->get_window()->is_visible(), row < offered) << row;
+        EXPECT_EQ(selector->get_row(row)->get_platform().get_window()->is_visible(), row < offered) << row;
     }
 }
 
@@ -837,7 +839,7 @@ TEST_P(AboutTab, LinesStepDownTheTextColumnWithTheLogoBesideThem)
     AboutText* const text = about_text();
     ASSERT_NE(text, nullptr);
 
-    EXPECT_FALSE(text->get_window()->has_tooltip());
+    EXPECT_FALSE(text->get_platform().get_window()->has_tooltip());
     EXPECT_EQ(text->get_left(), 10);
     EXPECT_EQ(text->get_top(), 10);
     EXPECT_EQ(text->get_logo() != nullptr, has_logo);
@@ -848,7 +850,7 @@ TEST_P(AboutTab, LinesStepDownTheTextColumnWithTheLogoBesideThem)
     std::vector<int> tops;
     std::vector<HeadlessDrawCall> logos;
 
-    for (HeadlessDrawCall const& call : text->get_draw_calls()) {
+    for (HeadlessDrawCall const& call : text->get_platform().get_draw_calls()) {
         if (call.kind == HeadlessDrawCall::DRAW_TEXT) {
             tops.push_back(call.top);
             EXPECT_EQ(call.left, has_logo ? 330 : 0);
@@ -1080,7 +1082,7 @@ TEST_F(PatchFiles, EditorClosedDuringTheDialogIsDeletedAfterItReturns)
 
     // Still there, hidden, and nothing imported; gone once the message loop comes round.
     EXPECT_TRUE(editor->is_released());
-    EXPECT_FALSE(editor->get_background()->get_window()->is_visible());
+    EXPECT_FALSE(editor->get_background()->get_platform().get_window()->is_visible());
     EXPECT_EQ(synth->get_message_queue_size(), 0u);
     EXPECT_FALSE(display.get_host_window()->get_children().empty());
 
@@ -1168,7 +1170,7 @@ TEST_F(EditorView, AttachingBuildsAFreshEditorEachTimeAndRemovingDeletesIt)
     GUI const* const first = view->get_editor();
     ASSERT_NE(first, nullptr);
     EXPECT_EQ(host_children(), 1u);
-    EXPECT_TRUE(first->get_background()->get_window()->is_visible());
+    EXPECT_TRUE(first->get_background()->get_platform().get_window()->is_visible());
 
     EXPECT_EQ(view->removed(), Steinberg::kResultOk);
     EXPECT_EQ(view->get_editor(), nullptr);

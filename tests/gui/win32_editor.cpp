@@ -17,6 +17,7 @@ screenshot_knob_row.bmp and screenshot_controller_selector.bmp.
 #include "gui/gui.hpp"
 #include "gui/param_editor.hpp"
 #include "gui/widget.hpp"
+#include "gui/win32.hpp"
 #include "tests/support/win32_widgets.hpp"
 
 
@@ -214,7 +215,7 @@ TEST_F(Win32EditorTest, KnobsShowTheFrameOfTheirRatioFromTheFreeOrControlledStri
         return knob_shows(pan, knob_states->controlled_images[pan.get_knob()->get_frame_index()]);
     }));
     EXPECT_EQ(
-        Widget::to_colorref(0x919197),
+        to_colorref(0x919197),
         screen_pixel(editor_left(pan) + 2, editor_top(pan) + 65)
     ) << "the controller box";
 
@@ -311,7 +312,7 @@ TEST_F(Win32EditorTest, ControllerBoxOpensTheSelectorAndARowClickAssignsIt)
 
     repaint(host);
     EXPECT_EQ(
-        Widget::to_colorref(GUI::TEXT_COLOR), screen_pixel(12, 32)
+        to_colorref(GUI::TEXT_COLOR), screen_pixel(12, 32)
     ) << "the marked \"(none)\" row";
 
     ASSERT_TRUE(write_screenshot("screenshot_controller_selector.bmp", 0, 0, 980, 600));
@@ -329,7 +330,7 @@ TEST_F(Win32EditorTest, ControllerBoxOpensTheSelectorAndARowClickAssignsIt)
     }));
     EXPECT_STREQ("LFO 3", volume.get_controller_str());
     EXPECT_EQ(
-        Widget::to_colorref(0x919197),
+        to_colorref(0x919197),
         screen_pixel(editor_left(volume) + 2, editor_top(volume) + 65)
     );
 
@@ -362,7 +363,7 @@ TEST_F(Win32EditorTest, DoubleClickOnTheControllerBoxLeavesTheSelectorOpen)
     real_move(row->get_left() + 30, row->get_top() + 10);
     real_move(row->get_left() + 31, row->get_top() + 10);
 
-    HWND const tooltip = (HWND)row->get_tooltip();
+    HWND const tooltip = (HWND)row->get_platform().get_tooltip();
 
     ASSERT_NE(nullptr, tooltip);
     pump_until([&] { return IsWindowVisible(tooltip) != FALSE; });

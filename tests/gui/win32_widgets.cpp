@@ -18,6 +18,7 @@ through SendInput, and pixels are read back from the screen.
 #include <gtest/gtest.h>
 
 #include "gui/widget.hpp"
+#include "gui/win32.hpp"
 #include "tests/support/win32_widgets.hpp"
 
 #ifndef NOMINMAX
@@ -183,9 +184,9 @@ HWND Win32WidgetsTest::host = nullptr;
 
 TEST(Win32Widget, ColorrefExchangesRedAndBlue)
 {
-    EXPECT_EQ(0x00BDB5B5u, Widget::to_colorref(0xB5B5BD));
-    EXPECT_EQ(0x00332211u, Widget::to_colorref(0x112233));
-    EXPECT_EQ(0x000000FFu, Widget::to_colorref(0xFF0000));
+    EXPECT_EQ(0x00BDB5B5u, to_colorref(0xB5B5BD));
+    EXPECT_EQ(0x00332211u, to_colorref(0x112233));
+    EXPECT_EQ(0x000000FFu, to_colorref(0xFF0000));
 }
 
 
@@ -227,7 +228,7 @@ TEST_F(Win32WidgetsTest, SetUpMakesASubclassedStaticChildWindowWithStyleTextAndT
         EXPECT_EQ(40, rect.right);
         EXPECT_EQ(60, rect.bottom);
 
-        HWND const tooltip = (HWND)probe->get_tooltip();
+        HWND const tooltip = (HWND)probe->get_platform().get_tooltip();
 
         EXPECT_EQ(c.has_tooltip, tooltip != nullptr);
 
@@ -333,7 +334,7 @@ TEST_F(Win32WidgetsTest, RealMouseInputReachesTheTopmostWidgetAndTheTooltipShows
     /* The older widget handles every move, yet its tooltip still sees them. */
     real_move(75, 72);
 
-    HWND const tooltip = (HWND)older->get_tooltip();
+    HWND const tooltip = (HWND)older->get_platform().get_tooltip();
 
     ASSERT_NE(nullptr, tooltip);
     pump_until([&] { return IsWindowVisible(tooltip) != FALSE; });
@@ -402,15 +403,15 @@ TEST_F(Win32WidgetsTest, DrawingReachesTheScreenAndTransparentWidgetsShowWhatLie
     RedrawWindow(host, nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN | RDW_UPDATENOW);
     pump(100);
 
-    EXPECT_EQ(Widget::to_colorref(0x112233), screen_pixel(100, 25));
-    EXPECT_EQ(Widget::to_colorref(0x445566), screen_pixel(2, 52)) << "the text box is filled";
-    EXPECT_EQ(Widget::to_colorref(0x445566), screen_pixel(5, 75)) << "padding left of the text";
+    EXPECT_EQ(to_colorref(0x112233), screen_pixel(100, 25));
+    EXPECT_EQ(to_colorref(0x445566), screen_pixel(2, 52)) << "the text box is filled";
+    EXPECT_EQ(to_colorref(0x445566), screen_pixel(5, 75)) << "padding left of the text";
 
     bool has_text = false;
 
     for (int x = 10; x != 60 && !has_text; ++x) {
         for (int y = 55; y != 95 && !has_text; ++y) {
-            has_text = screen_pixel(x, y) != Widget::to_colorref(0x445566);
+            has_text = screen_pixel(x, y) != to_colorref(0x445566);
         }
     }
 
@@ -485,7 +486,7 @@ TEST_F(Win32WidgetsTest, TextFitsItsBoxAtAnyDisplayScaling)
 
         for (int y = 0; y != c.height; ++y) {
             for (int x = 0; x != c.width; ++x) {
-                if (pixels[(std::size_t)(y * c.width + x)] != Widget::to_colorref(background)) {
+                if (pixels[(std::size_t)(y * c.width + x)] != to_colorref(background)) {
                     ink_left = std::min(ink_left, x);
                     ink_right = std::max(ink_right, x);
                     ink_top = std::min(ink_top, y);
@@ -509,7 +510,7 @@ TEST_F(Win32WidgetsTest, DeletingTheRootWrapperDestroysEveryWindowButTheHosts)
     Probe* const inner = add(new Probe("inner", 0, 0, 10, 10), outer);
     HWND const outer_window = outer->hwnd();
     HWND const inner_window = inner->hwnd();
-    HWND const tooltip = (HWND)inner->get_tooltip();
+    HWND const tooltip = (HWND)inner->get_platform().get_tooltip();
 
     root.reset();
 
@@ -551,8 +552,8 @@ TEST_F(Win32WidgetsTest, BitmapsLoadCopyAndFree)
     HDC const context = CreateCompatibleDC(nullptr);
     HGDIOBJ const old = SelectObject(context, (HGDIOBJ)frame);
 
-    EXPECT_EQ(Widget::to_colorref(0xFF0000), GetPixel(context, 0, 0));
-    EXPECT_EQ(Widget::to_colorref(0xFF0000), GetPixel(context, 3, 3));
+    EXPECT_EQ(to_colorref(0xFF0000), GetPixel(context, 0, 0));
+    EXPECT_EQ(to_colorref(0xFF0000), GetPixel(context, 3, 3));
 
     SelectObject(context, old);
     DeleteDC(context);
