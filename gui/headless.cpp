@@ -912,7 +912,6 @@ void HeadlessDisplay::paint_image(
 
 /* Widget */
 
-
 /*
 The last press that reached any widget: a press that follows it quickly on a
 different window (because the first click opened that window under the
@@ -933,8 +932,6 @@ struct LastPress {
 LastPress last_press;
 
 }
-
-
 
 
 Widget::Platform::Platform(Widget& widget, HeadlessWindow* const window)

@@ -24,8 +24,10 @@ LRESULT CALLBACK window_procedure(
         WPARAM const wparam,
         LPARAM const lparam
 ) {
-    return (LRESULT)Widget::Platform::process_message(
-        (void*)window, message, (Widget::Platform::WParam)wparam, (Widget::Platform::LParam)lparam
+    typedef Widget::Platform Platform;
+
+    return (LRESULT)Platform::process_message(
+        (void*)window, message, (Platform::WParam)wparam, (Platform::LParam)lparam
     );
 }
 
@@ -436,7 +438,10 @@ void Widget::Platform::remember_press(bool const is_double_click)
 }
 
 
-Widget::Platform::Result Widget::Platform::handle_left_button_down(WParam const wparam, LParam const lparam)
+Widget::Platform::Result Widget::Platform::handle_left_button_down(
+        WParam const wparam,
+        LParam const lparam
+)
 {
     bool const is_second_press = is_second_press_of_double_click();
 
@@ -554,7 +559,9 @@ Widget::Platform::Result Widget::Platform::handle_message(
         }
 
         case WM_MOUSELEAVE:
-            return widget.mouse_leave(x, y) ? 0 : call_original_window_procedure(message, wparam, lparam);
+            return widget.mouse_leave(x, y)
+                ? 0
+                : call_original_window_procedure(message, wparam, lparam);
 
         case WM_CAPTURECHANGED:
             /*

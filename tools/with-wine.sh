@@ -23,7 +23,10 @@ trap cleanup EXIT
 # Wait for the display to accept clients; a server that ends at once cannot give one.
 for _ in $(seq 100); do
   [ -e "/tmp/.X11-unix/X${display#:}" ] && break
-  kill -0 "$xvfb_pid" 2> /dev/null || { echo "with-wine.sh: Xvfb did not start (see $build/xvfb.log)" >&2; exit 1; }
+  if ! kill -0 "$xvfb_pid" 2> /dev/null; then
+    echo "with-wine.sh: Xvfb did not start (see $build/xvfb.log)" >&2
+    exit 1
+  fi
   sleep 0.05
 done
 

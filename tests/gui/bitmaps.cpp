@@ -120,7 +120,9 @@ TEST_P(KnobStrip, EveryFrameIsFoundByItsPixelsInItsOwnStripOnly)
 
     for (int frame = 0; frame != Artwork::KNOB_FRAMES; ++frame) {
         SCOPED_TRACE(frame);
-        auto const pixel = [&](int x, int y) { return strip.get(x, frame * Artwork::KNOB_SIZE + y); };
+        auto const pixel = [&](int x, int y) {
+            return strip.get(x, frame * Artwork::KNOB_SIZE + y);
+        };
 
         EXPECT_EQ(TestBitmaps::knob_frame_shown(pixel, GetParam()), frame);
         EXPECT_EQ(TestBitmaps::knob_frame_shown(pixel, !GetParam()), -1);
@@ -225,7 +227,9 @@ TEST_P(TabBackground, IsFoundByItsHeaderStrip)
 {
     LOAD_BITMAP(background, name());
 
-    EXPECT_EQ(TestBitmaps::tab_shown([&](int x, int y) { return background.get(x, y); }), GetParam());
+    auto const pixel = [&](int x, int y) { return background.get(x, y); };
+
+    EXPECT_EQ(TestBitmaps::tab_shown(pixel), GetParam());
 }
 
 

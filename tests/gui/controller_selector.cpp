@@ -155,7 +155,8 @@ TEST_F(ControllerSelectorTest, OffersOnlyTheLeadingRowsItIsAskedFor)
         selector().show(Synth::ParamId::PM, c.count, editor);
 
         for (int i = 0; i != ControllerSelector::ROWS; ++i) {
-            EXPECT_EQ(i < c.count, selector().get_row(i)->get_platform().get_window()->is_shown()) << "row " << i;
+            EXPECT_EQ(i < c.count, selector().get_row(i)->get_platform().get_window()->is_shown())
+                << "row " << i;
         }
 
         EXPECT_STREQ(c.last_shown, selector().get_row(c.count - 1)->get_text());

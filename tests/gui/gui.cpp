@@ -785,7 +785,9 @@ TEST_P(SelectorRows, OpenedFromAnEditorOffersItsChoicesOnly)
     EXPECT_FALSE(body(tab)->get_platform().get_window()->is_visible());
 
     for (int row = 0; row != GUI::CONTROLLERS_COUNT; ++row) {
-        EXPECT_EQ(selector->get_row(row)->get_platform().get_window()->is_visible(), row < offered) << row;
+        EXPECT_EQ(
+            selector->get_row(row)->get_platform().get_window()->is_visible(), row < offered
+        ) << row;
     }
 }
 

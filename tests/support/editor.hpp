@@ -175,7 +175,9 @@ inline bool load(char const* const name, Bitmap& bitmap)
 
 inline Artwork::Canvas const& drawn_knob_strip(bool const is_controlled)
 {
-    static Artwork::Canvas const strips[2] = {Artwork::knob_strip(false), Artwork::knob_strip(true)};
+    static Artwork::Canvas const strips[2] = {
+        Artwork::knob_strip(false), Artwork::knob_strip(true),
+    };
 
     return strips[is_controlled ? 1 : 0];
 }

@@ -1,6 +1,7 @@
 #include "tools/host/editor_window.hpp"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdio>
 
 #include "pluginterfaces/gui/iplugview.h"
@@ -152,7 +153,9 @@ bool photograph_editor(Instrument& instrument, Picture& picture, std::string& er
         return false;
     }
 
-    bool const is_attached = view->attached(frame, Steinberg::kPlatformTypeHWND) == Steinberg::kResultOk;
+    bool const is_attached = (
+        view->attached(frame, Steinberg::kPlatformTypeHWND) == Steinberg::kResultOk
+    );
 
     if (is_attached) {
         // The editor draws, and its timer refreshes every value once, within a few ticks.
@@ -261,7 +264,8 @@ std::vector<unsigned char> zlib_stored(std::vector<unsigned char> const& data)
         stream.push_back((unsigned char)(length >> 8));
         stream.push_back((unsigned char)(~length & 0xFF));
         stream.push_back((unsigned char)((~length >> 8) & 0xFF));
-        stream.insert(stream.end(), data.begin() + (long)position, data.begin() + (long)(position + length));
+        auto const block = data.begin() + (std::ptrdiff_t)position;
+        stream.insert(stream.end(), block, block + (std::ptrdiff_t)length);
         position += length;
     } while (position < data.size());
 

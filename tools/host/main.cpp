@@ -373,7 +373,9 @@ int photograph_editor(
         return 1;
     }
 
-    std::printf("editor (%d x %d) written to %s\n", picture.width, picture.height, output_path.c_str());
+    std::printf(
+        "editor (%d x %d) written to %s\n", picture.width, picture.height, output_path.c_str()
+    );
 
     return 0;
 }
