@@ -311,8 +311,8 @@ HeadlessWindow::~HeadlessWindow()
         HeadlessMessage message;
 
         message.kind = HeadlessMessage::DESTROY;
-        widget->process_message(message);
-        widget->window_destroyed();
+        widget->get_platform().process_message(message);
+        widget->get_platform().window_destroyed();
     }
 
     /* Child windows go with their parent, as in Win32. */
@@ -456,7 +456,7 @@ bool HeadlessDisplay::send(HeadlessWindow* const window, HeadlessMessage const& 
         return false;
     }
 
-    return window->widget->process_message(message);
+    return window->widget->get_platform().process_message(message);
 }
 
 
@@ -912,11 +912,6 @@ void HeadlessDisplay::paint_image(
 
 /* Widget */
 
-std::uint64_t Widget::next_timer_id = 0x51554952;   /* 'QUIR' */
-
-constexpr char Widget::FILTER_STR[];
-
-
 /*
 The last press that reached any widget: a press that follows it quickly on a
 different window (because the first click opened that window under the
@@ -939,22 +934,26 @@ LastPress last_press;
 }
 
 
-std::uint32_t Widget::style_of(Type const type)
+Widget::Platform::Platform(Widget& widget, HeadlessWindow* const window)
+    : widget(widget),
+    window(window),
+    default_paint_count(0)
 {
-    switch (type) {
-        case BACKGROUND: return STYLE_BACKGROUND;
-        case KNOB: return STYLE_KNOB;
-        default: return STYLE_OTHER;
-    }
+}
+
+
+void Widget::Platform::window_destroyed()
+{
+    window = nullptr;
+    widget.platform_widget = nullptr;
 }
 
 
 Widget::Widget(char const* const text)
     : WidgetBase(text),
     window_style(0),
-    window(nullptr),
+    platform(new Platform(*this, nullptr)),
     timer_id(0),
-    default_paint_count(0),
     is_mouse_captured(false),
     is_timer_started(false)
 {
@@ -964,9 +963,8 @@ Widget::Widget(char const* const text)
 Widget::Widget(void* const platform_data, void* const platform_widget, Type const type)
     : WidgetBase(platform_data, platform_widget, type),
     window_style(0),
-    window((HeadlessWindow*)platform_widget),
+    platform(new Platform(*this, (HeadlessWindow*)platform_widget)),
     timer_id(0),
-    default_paint_count(0),
     is_mouse_captured(false),
     is_timer_started(false)
 {
@@ -984,9 +982,8 @@ Widget::Widget(
     class_name("STATIC"),
     window_text(text),
     window_style(style_of(type)),
-    window(nullptr),
+    platform(new Platform(*this, nullptr)),
     timer_id(0),
-    default_paint_count(0),
     is_mouse_captured(false),
     is_timer_started(false)
 {
@@ -998,8 +995,8 @@ Widget::~Widget()
     release_captured_mouse();
     destroy_children_list();
 
-    if (window != nullptr && platform_widget != nullptr) {
-        HeadlessWindow* const own_window = window;
+    if (platform->window != nullptr && platform_widget != nullptr) {
+        HeadlessWindow* const own_window = platform->window;
 
         if (is_timer_started) {
             own_window->get_display().kill_timer(own_window, timer_id);
@@ -1010,7 +1007,7 @@ Widget::~Widget()
         delete own_window;
     }
 
-    window = nullptr;
+    platform->window = nullptr;
     platform_widget = nullptr;
     class_name.free_buffers();
     window_text.free_buffers();
@@ -1063,6 +1060,8 @@ void Widget::delete_image(Image const image)
 
 void Widget::show()
 {
+    HeadlessWindow* const window = platform->window;
+
     if (window != nullptr) {
         window->set_shown(true);
     }
@@ -1071,6 +1070,8 @@ void Widget::show()
 
 void Widget::hide()
 {
+    HeadlessWindow* const window = platform->window;
+
     if (window != nullptr) {
         window->set_shown(false);
     }
@@ -1079,14 +1080,25 @@ void Widget::hide()
 
 void Widget::focus()
 {
+    HeadlessWindow* const window = platform->window;
+
     if (window != nullptr) {
         window->get_display().set_focus(window);
     }
 }
 
 
+bool Widget::is_in_active_window() const
+{
+    /* The host's window is the display's only top-level window. */
+    return true;
+}
+
+
 void Widget::bring_to_top()
 {
+    HeadlessWindow* const window = platform->window;
+
     if (window != nullptr) {
         window->bring_to_top();
     }
@@ -1095,6 +1107,8 @@ void Widget::bring_to_top()
 
 void Widget::redraw()
 {
+    HeadlessWindow* const window = platform->window;
+
     if (window != nullptr) {
         window->invalidate();
     }
@@ -1113,9 +1127,11 @@ void Widget::set_up(void* const platform_data, WidgetBase* const parent)
         return;
     }
 
-    window = new HeadlessWindow(
+    HeadlessWindow* const window = new HeadlessWindow(
         *parent_window, this, window_text.c_str(), window_style, left, top, width, height
     );
+
+    platform->window = window;
 
     if (type != ABOUT_TEXT) {
         window->add_tooltip(window_text.c_str());
@@ -1134,6 +1150,8 @@ void Widget::set_up(void* const platform_data, WidgetBase* const parent)
 
 void Widget::capture_mouse()
 {
+    HeadlessWindow* const window = platform->window;
+
     if (window == nullptr) {
         return;
     }
@@ -1145,6 +1163,8 @@ void Widget::capture_mouse()
 
 void Widget::release_captured_mouse()
 {
+    HeadlessWindow* const window = platform->window;
+
     if (!is_mouse_captured) {
         return;
     }
@@ -1157,7 +1177,7 @@ void Widget::release_captured_mouse()
 }
 
 
-bool Widget::call_original_window_procedure(HeadlessMessage const& message)
+bool Widget::Platform::call_original_window_procedure(HeadlessMessage const& message)
 {
     if (window == nullptr) {
         return false;
@@ -1177,7 +1197,7 @@ bool Widget::call_original_window_procedure(HeadlessMessage const& message)
             HeadlessWindow* const parent_window = window->get_parent();
 
             if (parent_window != nullptr && parent_window->get_widget() != nullptr) {
-                return parent_window->get_widget()->process_message(message);
+                return parent_window->get_widget()->get_platform().process_message(message);
             }
 
             return false;
@@ -1189,7 +1209,7 @@ bool Widget::call_original_window_procedure(HeadlessMessage const& message)
 }
 
 
-bool Widget::is_second_press_of_double_click(HeadlessMessage const& message)
+bool Widget::Platform::is_second_press_of_double_click(HeadlessMessage const& message)
 {
     HeadlessDisplay const& display = window->get_display();
     int const x = message.x + window->get_absolute_left();
@@ -1218,7 +1238,7 @@ bool Widget::is_second_press_of_double_click(HeadlessMessage const& message)
 }
 
 
-bool Widget::process_message(HeadlessMessage const& message)
+bool Widget::Platform::process_message(HeadlessMessage const& message)
 {
     switch (message.kind) {
         case HeadlessMessage::DESTROY:
@@ -1227,7 +1247,7 @@ bool Widget::process_message(HeadlessMessage const& message)
         case HeadlessMessage::PAINT: {
             draw_calls.clear();
 
-            if (paint()) {
+            if (widget.paint()) {
                 return true;
             }
 
@@ -1235,8 +1255,8 @@ bool Widget::process_message(HeadlessMessage const& message)
         }
 
         case HeadlessMessage::TIMER:
-            if (type == BACKGROUND) {
-                Background* const background = dynamic_cast<Background*>(this);
+            if (widget.type == BACKGROUND) {
+                Background* const background = dynamic_cast<Background*>(&widget);
 
                 if (background != nullptr) {
                     background->refresh();
@@ -1257,10 +1277,10 @@ bool Widget::process_message(HeadlessMessage const& message)
             ended somewhere else: no drag may continue from it.
             */
             if (!message.left_button_held) {
-                is_clicking = false;
+                widget.is_clicking = false;
             }
 
-            bool const handled = mouse_move(message.x, message.y, message.ctrl_held);
+            bool const handled = widget.mouse_move(message.x, message.y, message.ctrl_held);
 
             /* The tooltip must see every move, handled or not. */
             call_original_window_procedure(message);
@@ -1273,10 +1293,10 @@ bool Widget::process_message(HeadlessMessage const& message)
                 window != nullptr && is_second_press_of_double_click(message)
             );
 
-            is_clicking = !is_second_press;
+            widget.is_clicking = !is_second_press;
 
-            if (mouse_down(message.x, message.y)) {
-                capture_mouse();
+            if (widget.mouse_down(message.x, message.y)) {
+                widget.capture_mouse();
 
                 return true;
             }
@@ -1285,13 +1305,13 @@ bool Widget::process_message(HeadlessMessage const& message)
         }
 
         case HeadlessMessage::LEFT_BUTTON_UP: {
-            release_captured_mouse();
+            widget.release_captured_mouse();
 
-            bool const handled = mouse_up(message.x, message.y);
+            bool const handled = widget.mouse_up(message.x, message.y);
 
-            if (is_clicking) {
-                is_clicking = false;
-                click();
+            if (widget.is_clicking) {
+                widget.is_clicking = false;
+                widget.click();
             }
 
             return handled ? true : call_original_window_procedure(message);
@@ -1303,15 +1323,15 @@ bool Widget::process_message(HeadlessMessage const& message)
                 last_press.is_set = false;
             }
 
-            release_captured_mouse();
+            widget.release_captured_mouse();
 
-            return double_click() ? true : call_original_window_procedure(message);
+            return widget.double_click() ? true : call_original_window_procedure(message);
         }
 
         case HeadlessMessage::MOUSE_WHEEL: {
             double const delta = (double)(std::int16_t)message.wheel_delta / 120.0;
 
-            if (mouse_wheel(delta, message.ctrl_held)) {
+            if (widget.mouse_wheel(delta, message.ctrl_held)) {
                 return true;
             }
 
@@ -1319,7 +1339,7 @@ bool Widget::process_message(HeadlessMessage const& message)
         }
 
         case HeadlessMessage::MOUSE_LEAVE:
-            return mouse_leave(message.x, message.y)
+            return widget.mouse_leave(message.x, message.y)
                 ? true
                 : call_original_window_procedure(message);
 
@@ -1328,9 +1348,9 @@ bool Widget::process_message(HeadlessMessage const& message)
             Another window took the mouse: the release that would end our
             press will never come here, so the press ends now.
             */
-            if (is_mouse_captured) {
-                is_mouse_captured = false;
-                is_clicking = false;
+            if (widget.is_mouse_captured) {
+                widget.is_mouse_captured = false;
+                widget.is_clicking = false;
             }
 
             return call_original_window_procedure(message);
@@ -1348,6 +1368,7 @@ void Widget::fill_rectangle(
         int const height,
         Color const color
 ) {
+    HeadlessWindow* const window = platform->window;
     HeadlessDrawCall call{};
 
     call.kind = HeadlessDrawCall::FILL_RECTANGLE;
@@ -1356,7 +1377,7 @@ void Widget::fill_rectangle(
     call.width = width;
     call.height = height;
     call.color = color;
-    draw_calls.push_back(call);
+    platform->draw_calls.push_back(call);
 
     if (window != nullptr && window->get_display().get_painted_window() == window) {
         window->get_display().paint_pixel_rectangle(left, top, width, height, color);
@@ -1377,6 +1398,7 @@ void Widget::draw_text(
         int const padding,
         TextAlignment const alignment
 ) {
+    HeadlessWindow* const window = platform->window;
     Text const copy(text == nullptr ? "" : text);
     HeadlessDrawCall call{};
 
@@ -1392,7 +1414,7 @@ void Widget::draw_text(
     call.font_weight = font_weight;
     call.padding = padding;
     call.alignment = alignment;
-    draw_calls.push_back(call);
+    platform->draw_calls.push_back(call);
 
     if (window == nullptr || window->get_display().get_painted_window() != window) {
         return;
@@ -1448,6 +1470,7 @@ void Widget::draw_image(
         int const width,
         int const height
 ) {
+    HeadlessWindow* const window = platform->window;
     HeadlessDrawCall call{};
 
     call.kind = HeadlessDrawCall::DRAW_IMAGE;
@@ -1456,7 +1479,7 @@ void Widget::draw_image(
     call.width = width;
     call.height = height;
     call.image = image;
-    draw_calls.push_back(call);
+    platform->draw_calls.push_back(call);
 
     if (
             image != nullptr
@@ -1467,45 +1490,6 @@ void Widget::draw_image(
             *(HeadlessImage const*)image, left, top, width, height
         );
     }
-}
-
-
-/* TransparentWidget */
-
-TransparentWidget::TransparentWidget(
-        char const* const text,
-        int const left,
-        int const top,
-        int const width,
-        int const height,
-        Type const type
-) : Widget(text, left, top, width, height, type)
-{
-}
-
-
-bool TransparentWidget::paint()
-{
-    if (image != nullptr) {
-        draw_image(image, 0, 0, width, height);
-    }
-
-    return true;
-}
-
-
-/* ExternallyCreatedWindow */
-
-ExternallyCreatedWindow::ExternallyCreatedWindow(void* const platform_data, void* const window)
-    : Widget(platform_data, window, EXTERNALLY_CREATED_WINDOW)
-{
-}
-
-
-ExternallyCreatedWindow::~ExternallyCreatedWindow()
-{
-    /* The host's window is not ours to destroy; our children are. */
-    platform_widget = nullptr;
 }
 
 }

@@ -35,7 +35,6 @@ depends on:
 
 class HeadlessDisplay;
 class HeadlessWindow;
-class Widget;
 
 
 /// A bitmap of 0xRRGGBB pixels, row by row from the top.
@@ -351,89 +350,20 @@ class HeadlessDisplay
 
 
 /**
- * \brief The headless platform layer: every widget is a HeadlessWindow whose
- *        messages process_message() turns into WidgetBase operations, the
- *        same way the Win32 layer does.
+ * \brief The headless platform part of a widget: its HeadlessWindow, whose
+ *        messages process_message() turns into WidgetBase operations the
+ *        same way the Win32 layer does, and the drawing it was asked for.
  */
-class Widget : public WidgetBase
+class Widget::Platform
 {
+    friend class Widget;
+    friend class HeadlessWindow;
+
     public:
-        typedef WidgetText Text;
+        Platform(Widget& widget, HeadlessWindow* window);
 
-        static constexpr std::uint32_t STYLE_BACKGROUND = 0x5000000E;
-        static constexpr std::uint32_t STYLE_KNOB = 0x5000010E;
-        static constexpr std::uint32_t STYLE_OTHER = 0x50000100;
-        static constexpr int TIMER_PERIOD_MS = 56;
-
-        /// The patch-file dialogs' filter list: two pairs of description and
-        /// pattern, each ended by a NUL, the list by a second NUL (53 bytes).
-        static constexpr char FILTER_STR[] = (
-            "QUIRN Patches (*.quirn)\0*.quirn\0All Files (*.*)\0*.*\0"
-        );
-
-        static std::uint64_t next_timer_id;
-
-        static std::uint32_t style_of(Type type);
-
-        /// Never set up; only loads, copies and frees bitmaps.
-        explicit Widget(char const* text);
-
-        /// Wraps an existing window.
-        Widget(void* platform_data, void* platform_widget, Type type);
-
-        Widget(char const* text, int left, int top, int width, int height, Type type);
-
-        virtual ~Widget() override;
-
-        virtual Image load_image(void* platform_data, char const* name) override;
-
-        virtual Image copy_image_region(
-            Image source,
-            int left,
-            int top,
-            int width,
-            int height
-        ) override;
-
-        virtual void delete_image(Image image) override;
-
-        virtual void show() override;
-        virtual void hide() override;
-        virtual void focus() override;
-        virtual void bring_to_top() override;
-        virtual void redraw() override;
-
-        virtual void set_up(void* platform_data, WidgetBase* parent) override;
-
-        virtual void fill_rectangle(
-            int left,
-            int top,
-            int width,
-            int height,
-            Color color
-        ) override;
-
-        virtual void draw_text(
-            char const* text,
-            int font_size,
-            int left,
-            int top,
-            int width,
-            int height,
-            Color color,
-            Color background,
-            FontWeight font_weight = FontWeight::NORMAL,
-            int padding = 0,
-            TextAlignment alignment = TextAlignment::CENTER
-        ) override;
-
-        virtual void draw_image(
-            Image image,
-            int left,
-            int top,
-            int width,
-            int height
-        ) override;
+        Platform(Platform const&) = delete;
+        Platform& operator=(Platform const&) = delete;
 
         /// The window procedure: one message, answered true when handled.
         bool process_message(HeadlessMessage const& message);
@@ -442,67 +372,20 @@ class Widget : public WidgetBase
 
         HeadlessWindow* get_window() const { return window; }
         std::vector<HeadlessDrawCall> const& get_draw_calls() const { return draw_calls; }
-        std::uint32_t get_window_style() const { return window_style; }
-        std::uint64_t get_timer_id() const { return timer_id; }
-        bool is_timer_running() const { return is_timer_started; }
-        bool has_mouse_capture() const { return is_mouse_captured; }
         unsigned int get_default_paint_count() const { return default_paint_count; }
 
-        /// The label of the window, as its tooltip and title show it.
-        char const* get_window_text() const { return window_text.c_str(); }
-
-    protected:
-        void capture_mouse();
-        void release_captured_mouse();
-
     private:
-        friend class HeadlessWindow;
-
         /// Where an unhandled message goes: the STATIC class's own behaviour
         /// and the tooltip that subclassed the window before us.
         bool call_original_window_procedure(HeadlessMessage const& message);
 
-        void handle_left_button_down(HeadlessMessage const& message);
         bool is_second_press_of_double_click(HeadlessMessage const& message);
-        void window_destroyed() { window = nullptr; platform_widget = nullptr; }
+        void window_destroyed();
 
-        Text class_name;
-        Text window_text;
-        std::uint32_t window_style;
+        Widget& widget;
         HeadlessWindow* window;
         std::vector<HeadlessDrawCall> draw_calls;
-        std::uint64_t timer_id;
         unsigned int default_paint_count;
-        bool is_mouse_captured;
-        bool is_timer_started;
-};
-
-
-/// Paints its image if it has one and nothing otherwise, so that the widget
-/// beneath shows through.
-class TransparentWidget : public Widget
-{
-    public:
-        TransparentWidget(
-            char const* text,
-            int left,
-            int top,
-            int width,
-            int height,
-            Type type
-        );
-
-        virtual bool paint() override;
-};
-
-
-/// The host's window as the root of the widget tree: never set up, never
-/// destroyed by the editor.
-class ExternallyCreatedWindow : public Widget
-{
-    public:
-        ExternallyCreatedWindow(void* platform_data, void* window);
-        virtual ~ExternallyCreatedWindow() override;
 };
 
 }

@@ -629,8 +629,14 @@ bool ParamEditor::Knob::mouse_move(int const x, int const y, bool const ctrl_hel
     }
 
     if (!is_clicking) {
-        /* Hovering directs the mouse wheel to this knob. */
-        focus();
+        /*
+        Hovering directs the mouse wheel to this knob, but only inside an editor that is already
+        active: taking the focus from the host's window would take its keyboard shortcuts too.
+        The wheel reaches the knob under the pointer anyway.
+        */
+        if (is_in_active_window()) {
+            focus();
+        }
 
         return false;
     }

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -17,10 +18,9 @@ namespace QUIRN
  *
  * A widget is a rectangle (left and top relative to its parent's window)
  * with a label, an optional image (borrowed, never freed by the widget) and
- * owned children. The platform layer (\c Widget and its variants, included
- * at the end of this header) turns window-system messages into the mouse
- * operations and implements drawing; this base class draws nothing and
- * ignores the mouse.
+ * owned children. The platform layer (\c Widget, below) turns window-system
+ * messages into the mouse operations and implements drawing; this base
+ * class draws nothing and ignores the mouse.
  */
 class WidgetBase
 {
@@ -152,6 +152,11 @@ class WidgetBase
         virtual void show() {}
         virtual void hide() {}
         virtual void focus() {}
+
+        /// Whether the top-level window that holds this widget is the active
+        /// one: only then may hovering take the keyboard focus, which would
+        /// otherwise activate the editor over the host's own window.
+        virtual bool is_in_active_window() const { return true; }
         virtual void bring_to_top() {}
         virtual void redraw() {}
 
@@ -262,7 +267,8 @@ class WidgetBase
         }
 
         /// One line of text, vertically centred in a filled box; font_size is
-        /// in points, padding in pixels on the left and on the right.
+        /// in points at 96 dots per inch (the display's scaling changes
+        /// nothing), padding in pixels on the left and on the right.
         virtual void draw_text(
                 char const* text,
                 int font_size,
@@ -402,12 +408,158 @@ class WidgetText
         char* narrow;
 };
 
-}
 
-#ifdef _WIN32
-#include "gui/win32.hpp"
-#else
-#include "gui/headless.hpp"
-#endif
+/**
+ * \brief The widget of the editor's screens: WidgetBase's operations carried
+ *        out by the platform layer.
+ *
+ * Every widget is a child window of class "STATIC" whose messages the layer
+ * turns into WidgetBase operations. What only one platform has (the Win32
+ * window procedure, device context and tooltip; the headless layer's window
+ * and recorded drawing) lives in its Platform part, which each layer defines:
+ * the Win32 one in gui/win32.hpp, the headless one, which only the tests use,
+ * in gui/headless.hpp.
+ */
+class Widget : public WidgetBase
+{
+    public:
+        typedef WidgetText Text;
+
+        /// The platform layer's own part of a widget.
+        class Platform;
+
+        static constexpr std::uint32_t STYLE_BACKGROUND = 0x5000000E;
+        static constexpr std::uint32_t STYLE_KNOB = 0x5000010E;
+        static constexpr std::uint32_t STYLE_OTHER = 0x50000100;
+        static constexpr unsigned int TIMER_PERIOD_MS = 56;
+
+        /// The patch-file dialogs' filter list: two pairs of description and
+        /// pattern, each ended by a NUL, the list by a second NUL (53 bytes).
+        static constexpr char FILTER_STR[] = (
+            "QUIRN Patches (*.quirn)\0*.quirn\0All Files (*.*)\0*.*\0"
+        );
+
+        /// Starts at 'QUIR'; every background's timer takes the next value.
+        static std::uint64_t next_timer_id;
+
+        static std::uint32_t style_of(Type type);
+
+        /// Never set up; only loads, copies and frees bitmaps.
+        explicit Widget(char const* text);
+
+        /// Wraps an existing window.
+        Widget(void* platform_data, void* platform_widget, Type type);
+
+        Widget(char const* text, int left, int top, int width, int height, Type type);
+
+        virtual ~Widget() override;
+
+        virtual Image load_image(void* platform_data, char const* name) override;
+
+        virtual Image copy_image_region(
+            Image source,
+            int left,
+            int top,
+            int width,
+            int height
+        ) override;
+
+        virtual void delete_image(Image image) override;
+
+        virtual void show() override;
+        virtual void hide() override;
+        virtual void focus() override;
+        virtual bool is_in_active_window() const override;
+        virtual void bring_to_top() override;
+        virtual void redraw() override;
+
+        virtual void set_up(void* platform_data, WidgetBase* parent) override;
+
+        virtual void fill_rectangle(
+            int left,
+            int top,
+            int width,
+            int height,
+            Color color
+        ) override;
+
+        virtual void draw_text(
+            char const* text,
+            int font_size,
+            int left,
+            int top,
+            int width,
+            int height,
+            Color color,
+            Color background,
+            FontWeight font_weight = FontWeight::NORMAL,
+            int padding = 0,
+            TextAlignment alignment = TextAlignment::CENTER
+        ) override;
+
+        virtual void draw_image(
+            Image image,
+            int left,
+            int top,
+            int width,
+            int height
+        ) override;
+
+        /// The platform layer's part, for the layer itself and for tests.
+        Platform& get_platform() const { return *platform; }
+
+        /* For tests. */
+
+        std::uint32_t get_window_style() const { return window_style; }
+        std::uint64_t get_timer_id() const { return timer_id; }
+        bool is_timer_running() const { return is_timer_started; }
+        bool has_mouse_capture() const { return is_mouse_captured; }
+
+        /// The label of the window, as its tooltip and title show it.
+        char const* get_window_text() const { return window_text.c_str(); }
+
+    protected:
+        void capture_mouse();
+        void release_captured_mouse();
+
+    private:
+        Text class_name;
+        Text window_text;
+        std::uint32_t window_style;
+        std::unique_ptr<Platform> const platform;
+        std::uint64_t timer_id;
+        bool is_mouse_captured;
+        bool is_timer_started;
+};
+
+
+/// Paints its image if it has one and nothing otherwise, so that the widget
+/// beneath shows through.
+class TransparentWidget : public Widget
+{
+    public:
+        TransparentWidget(
+            char const* text,
+            int left,
+            int top,
+            int width,
+            int height,
+            Type type
+        );
+
+        virtual bool paint() override;
+};
+
+
+/// The host's window as the root of the widget tree: never set up (no
+/// subclassing, no tooltip), never destroyed by the editor.
+class ExternallyCreatedWindow : public Widget
+{
+    public:
+        ExternallyCreatedWindow(void* platform_data, void* window);
+        virtual ~ExternallyCreatedWindow() override;
+};
+
+}
 
 #endif

@@ -24,8 +24,10 @@ LRESULT CALLBACK window_procedure(
         WPARAM const wparam,
         LPARAM const lparam
 ) {
-    return (LRESULT)Widget::process_message(
-        (void*)window, message, (Widget::WParam)wparam, (Widget::LParam)lparam
+    typedef Widget::Platform Platform;
+
+    return (LRESULT)Platform::process_message(
+        (void*)window, message, (Platform::WParam)wparam, (Platform::LParam)lparam
     );
 }
 
@@ -71,33 +73,28 @@ LastPress last_press;
 }
 
 
-std::uint64_t Widget::next_timer_id = 0x51554952;   /* 'QUIR' */
-
-constexpr char Widget::FILTER_STR[];
 
 
-std::uint32_t Widget::style_of(Type const type)
-{
-    switch (type) {
-        case BACKGROUND: return STYLE_BACKGROUND;
-        case KNOB: return STYLE_KNOB;
-        default: return STYLE_OTHER;
-    }
-}
 
-
-std::uint32_t Widget::to_colorref(Color const color)
+std::uint32_t to_colorref(WidgetBase::Color const color)
 {
     return (color & 0xFF00) | ((color >> 16) & 0xFF) | ((color << 16) & 0xFF0000);
 }
 
 
+Widget::Platform::Platform(Widget& widget)
+    : widget(widget),
+    hdc(nullptr),
+    original_window_procedure(nullptr),
+    tooltip(nullptr)
+{
+}
+
+
 Widget::Widget(char const* const text)
     : WidgetBase(text),
-    hdc(nullptr),
     window_style(0),
-    original_window_procedure(nullptr),
-    tooltip(nullptr),
+    platform(new Platform(*this)),
     timer_id(0),
     is_mouse_captured(false),
     is_timer_started(false)
@@ -107,10 +104,8 @@ Widget::Widget(char const* const text)
 
 Widget::Widget(void* const platform_data, void* const platform_widget, Type const type)
     : WidgetBase(platform_data, platform_widget, type),
-    hdc(nullptr),
     window_style(0),
-    original_window_procedure(nullptr),
-    tooltip(nullptr),
+    platform(new Platform(*this)),
     timer_id(0),
     is_mouse_captured(false),
     is_timer_started(false)
@@ -126,12 +121,10 @@ Widget::Widget(
         int const height,
         Type const type
 ) : WidgetBase(text, left, top, width, height, type),
-    hdc(nullptr),
     class_name("STATIC"),
     window_text(text),
     window_style(style_of(type)),
-    original_window_procedure(nullptr),
-    tooltip(nullptr),
+    platform(new Platform(*this)),
     timer_id(0),
     is_mouse_captured(false),
     is_timer_started(false)
@@ -152,9 +145,9 @@ Widget::~Widget()
             is_timer_started = false;
         }
 
-        if (tooltip != nullptr) {
-            DestroyWindow((HWND)tooltip);
-            tooltip = nullptr;
+        if (platform->tooltip != nullptr) {
+            DestroyWindow((HWND)platform->tooltip);
+            platform->tooltip = nullptr;
         }
 
         DestroyWindow(window);
@@ -233,6 +226,14 @@ void Widget::focus()
 }
 
 
+bool Widget::is_in_active_window() const
+{
+    HWND const window = (HWND)platform_widget;
+
+    return window != nullptr && GetActiveWindow() == GetAncestor(window, GA_ROOT);
+}
+
+
 void Widget::bring_to_top()
 {
     if (platform_widget != nullptr) {
@@ -276,11 +277,13 @@ void Widget::set_up(void* const platform_data, WidgetBase* const parent)
     }
 
     if (type != ABOUT_TEXT) {
-        tooltip = create_tooltip(platform_data, (void*)parent_window, (void*)window);
+        platform->tooltip = platform->create_tooltip(
+            platform_data, (void*)parent_window, (void*)window
+        );
     }
 
     SetWindowLongPtrA(window, GWLP_USERDATA, (LONG_PTR)this);
-    original_window_procedure = (void*)SetWindowLongPtrA(
+    platform->original_window_procedure = (void*)SetWindowLongPtrA(
         window, GWLP_WNDPROC, (LONG_PTR)&window_procedure
     );
     platform_widget = (void*)window;
@@ -294,7 +297,7 @@ void Widget::set_up(void* const platform_data, WidgetBase* const parent)
 }
 
 
-void* Widget::create_tooltip(
+void* Widget::Platform::create_tooltip(
         void* const module_handle,
         void* const parent_window,
         void* const window
@@ -328,7 +331,7 @@ void* Widget::create_tooltip(
     tool_info.hwnd = (HWND)parent_window;
     tool_info.uId = (UINT_PTR)window;
     tool_info.hinst = nullptr;
-    tool_info.lpszText = window_text.get();
+    tool_info.lpszText = widget.window_text.get();
     tool_info.lParam = 0;
 
     /*
@@ -344,12 +347,12 @@ void* Widget::create_tooltip(
 }
 
 
-Widget::Result Widget::call_original_window_procedure(
+Widget::Platform::Result Widget::Platform::call_original_window_procedure(
         unsigned int const message,
         WParam const wparam,
         LParam const lparam
 ) {
-    HWND const window = (HWND)platform_widget;
+    HWND const window = (HWND)widget.platform_widget;
 
     if (original_window_procedure != nullptr) {
         return (Result)CallWindowProcA(
@@ -384,7 +387,7 @@ void Widget::release_captured_mouse()
 }
 
 
-Widget::Result Widget::process_message(
+Widget::Platform::Result Widget::Platform::process_message(
         void* const window,
         unsigned int const message,
         WParam const wparam,
@@ -396,13 +399,13 @@ Widget::Result Widget::process_message(
         return (Result)DefWindowProcW((HWND)window, message, (WPARAM)wparam, (LPARAM)lparam);
     }
 
-    return widget->handle_message(message, wparam, lparam);
+    return widget->platform->handle_message(message, wparam, lparam);
 }
 
 
-bool Widget::is_second_press_of_double_click() const
+bool Widget::Platform::is_second_press_of_double_click() const
 {
-    if (!last_press.is_set || last_press.window == (HWND)platform_widget) {
+    if (!last_press.is_set || last_press.window == (HWND)widget.platform_widget) {
         return false;
     }
 
@@ -417,7 +420,7 @@ bool Widget::is_second_press_of_double_click() const
 }
 
 
-void Widget::remember_press(bool const is_double_click)
+void Widget::Platform::remember_press(bool const is_double_click)
 {
     if (is_double_click) {
         last_press.is_set = false;
@@ -427,7 +430,7 @@ void Widget::remember_press(bool const is_double_click)
 
     DWORD const position = GetMessagePos();
 
-    last_press.window = (HWND)platform_widget;
+    last_press.window = (HWND)widget.platform_widget;
     last_press.time = (DWORD)GetMessageTime();
     last_press.x = GET_X_LPARAM(position);
     last_press.y = GET_Y_LPARAM(position);
@@ -435,15 +438,18 @@ void Widget::remember_press(bool const is_double_click)
 }
 
 
-Widget::Result Widget::handle_left_button_down(WParam const wparam, LParam const lparam)
+Widget::Platform::Result Widget::Platform::handle_left_button_down(
+        WParam const wparam,
+        LParam const lparam
+)
 {
     bool const is_second_press = is_second_press_of_double_click();
 
     remember_press(is_second_press);
-    is_clicking = !is_second_press;
+    widget.is_clicking = !is_second_press;
 
-    if (mouse_down(GET_X_LPARAM(lparam), GET_Y_LPARAM(lparam))) {
-        capture_mouse();
+    if (widget.mouse_down(GET_X_LPARAM(lparam), GET_Y_LPARAM(lparam))) {
+        widget.capture_mouse();
 
         return 0;
     }
@@ -452,12 +458,12 @@ Widget::Result Widget::handle_left_button_down(WParam const wparam, LParam const
 }
 
 
-Widget::Result Widget::handle_message(
+Widget::Platform::Result Widget::Platform::handle_message(
         unsigned int const message,
         WParam const wparam,
         LParam const lparam
 ) {
-    HWND const window = (HWND)platform_widget;
+    HWND const window = (HWND)widget.platform_widget;
     int const x = GET_X_LPARAM(lparam);
     int const y = GET_Y_LPARAM(lparam);
 
@@ -473,7 +479,7 @@ Widget::Result Widget::handle_message(
             PAINTSTRUCT paint_struct;
 
             hdc = (void*)BeginPaint(window, &paint_struct);
-            bool const handled = paint();
+            bool const handled = widget.paint();
             EndPaint(window, &paint_struct);
             hdc = nullptr;
 
@@ -481,8 +487,8 @@ Widget::Result Widget::handle_message(
         }
 
         case WM_TIMER:
-            if (type == BACKGROUND) {
-                Background* const background = dynamic_cast<Background*>(this);
+            if (widget.type == BACKGROUND) {
+                Background* const background = dynamic_cast<Background*>(&widget);
 
                 if (background != nullptr) {
                     background->refresh();
@@ -507,10 +513,10 @@ Widget::Result Widget::handle_message(
             ended somewhere else: no drag may go on from it.
             */
             if ((wparam & MK_LBUTTON) == 0) {
-                is_clicking = false;
+                widget.is_clicking = false;
             }
 
-            bool const handled = mouse_move(x, y, (wparam & MK_CONTROL) != 0);
+            bool const handled = widget.mouse_move(x, y, (wparam & MK_CONTROL) != 0);
 
             /* The tooltip, which subclassed the window before us, must see every move. */
             Result const result = call_original_window_procedure(message, wparam, lparam);
@@ -522,13 +528,13 @@ Widget::Result Widget::handle_message(
             return handle_left_button_down(wparam, lparam);
 
         case WM_LBUTTONUP: {
-            release_captured_mouse();
+            widget.release_captured_mouse();
 
-            bool const handled = mouse_up(x, y);
+            bool const handled = widget.mouse_up(x, y);
 
-            if (is_clicking) {
-                is_clicking = false;
-                click();
+            if (widget.is_clicking) {
+                widget.is_clicking = false;
+                widget.click();
             }
 
             return handled ? 0 : call_original_window_procedure(message, wparam, lparam);
@@ -536,9 +542,9 @@ Widget::Result Widget::handle_message(
 
         case WM_LBUTTONDBLCLK: {
             remember_press(true);
-            release_captured_mouse();
+            widget.release_captured_mouse();
 
-            bool const handled = double_click();
+            bool const handled = widget.double_click();
 
             return handled ? 0 : call_original_window_procedure(message, wparam, lparam);
         }
@@ -547,22 +553,24 @@ Widget::Result Widget::handle_message(
             double const delta = (double)GET_WHEEL_DELTA_WPARAM(wparam) / 120.0;
             bool const ctrl_held = (GET_KEYSTATE_WPARAM(wparam) & MK_CONTROL) != 0;
 
-            return mouse_wheel(delta, ctrl_held)
+            return widget.mouse_wheel(delta, ctrl_held)
                 ? 0
                 : call_original_window_procedure(message, wparam, lparam);
         }
 
         case WM_MOUSELEAVE:
-            return mouse_leave(x, y) ? 0 : call_original_window_procedure(message, wparam, lparam);
+            return widget.mouse_leave(x, y)
+                ? 0
+                : call_original_window_procedure(message, wparam, lparam);
 
         case WM_CAPTURECHANGED:
             /*
             Another window took the mouse: the release that would end our
             press will never come here, so the press ends now.
             */
-            if (is_mouse_captured && (HWND)lparam != window) {
-                is_mouse_captured = false;
-                is_clicking = false;
+            if (widget.is_mouse_captured && (HWND)lparam != window) {
+                widget.is_mouse_captured = false;
+                widget.is_clicking = false;
             }
 
             return call_original_window_procedure(message, wparam, lparam);
@@ -580,6 +588,8 @@ void Widget::fill_rectangle(
         int const height,
         Color const color
 ) {
+    void* const hdc = platform->hdc;
+
     if (hdc == nullptr) {
         return;
     }
@@ -605,13 +615,23 @@ void Widget::draw_text(
         int const padding,
         TextAlignment const alignment
 ) {
+    void* const hdc = platform->hdc;
+
     if (hdc == nullptr) {
         return;
     }
 
     HDC const context = (HDC)hdc;
+
+    /*
+    The boxes, bitmaps and window are fixed pixels, so the text is too: its height comes from
+    96 dots per inch whatever the display's scaling, or it would overflow every box.
+    */
+    constexpr int DOTS_PER_INCH = 96;
+    constexpr int POINTS_PER_INCH = 72;
+
     HFONT const font = CreateFontA(
-        -MulDiv(font_size, GetDeviceCaps(context, LOGPIXELSY), 72),
+        -MulDiv(font_size, DOTS_PER_INCH, POINTS_PER_INCH),
         0,
         0,
         0,
@@ -668,6 +688,8 @@ void Widget::draw_image(
         int const width,
         int const height
 ) {
+    void* const hdc = platform->hdc;
+
     if (hdc == nullptr) {
         return;
     }
@@ -680,45 +702,6 @@ void Widget::draw_image(
 
     SelectObject(memory_context, old_bitmap);
     DeleteDC(memory_context);
-}
-
-
-/* TransparentWidget */
-
-TransparentWidget::TransparentWidget(
-        char const* const text,
-        int const left,
-        int const top,
-        int const width,
-        int const height,
-        Type const type
-) : Widget(text, left, top, width, height, type)
-{
-}
-
-
-bool TransparentWidget::paint()
-{
-    if (image != nullptr) {
-        draw_image(image, 0, 0, width, height);
-    }
-
-    return true;
-}
-
-
-/* ExternallyCreatedWindow */
-
-ExternallyCreatedWindow::ExternallyCreatedWindow(void* const platform_data, void* const window)
-    : Widget(platform_data, window, EXTERNALLY_CREATED_WINDOW)
-{
-}
-
-
-ExternallyCreatedWindow::~ExternallyCreatedWindow()
-{
-    /* The host's window is not ours to destroy; our children are. */
-    platform_widget = nullptr;
 }
 
 }

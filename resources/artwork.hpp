@@ -17,11 +17,6 @@
  * of 128 knob frames (48 x 48, stacked from the top) and the logo of the About tab. Everything
  * is computed from constants (no outside font, image or tool), so the same program always
  * draws the same pixels.
- *
- * Probe pixels let tests and screenshots tell exactly what is on screen:
- *  - every knob frame carries its strip and frame index in its centre pixel;
- *  - every tab background carries its tab number in its bottom-right pixel.
- * Both are single pixels in colours close to their surroundings.
  */
 
 namespace QUIRN
@@ -75,36 +70,6 @@ inline constexpr char const* TAB_RESOURCES[Layout::TAB_COUNT] = {
 constexpr char const* FREE_KNOB_RESOURCE = "KNOBSTATESFREE";
 constexpr char const* CONTROLLED_KNOB_RESOURCE = "KNOBSTATESCONTROLLED";
 constexpr char const* LOGO_RESOURCE = "VSTLOGO";
-
-/* Probes. */
-
-constexpr int KNOB_PROBE_X = 24;
-constexpr int KNOB_PROBE_Y = 24;
-constexpr Color FREE_KNOB_PROBE = 0x510046;       ///< green byte = frame index
-constexpr Color CONTROLLED_KNOB_PROBE = 0x510043; ///< green byte = frame index
-
-constexpr Color knob_probe(bool const is_controlled, int const frame) noexcept
-{
-    return (is_controlled ? CONTROLLED_KNOB_PROBE : FREE_KNOB_PROBE) | (Color(frame) << 8);
-}
-
-/// The frame index that a knob's probe pixel shows, or -1 if it is no probe of that strip.
-constexpr int frame_of_probe(Color const probe, bool const is_controlled) noexcept
-{
-    Color const base = is_controlled ? CONTROLLED_KNOB_PROBE : FREE_KNOB_PROBE;
-    int const frame = int((probe >> 8) & 0xFF);
-
-    return ((probe & 0xFF00FF) == base && frame < KNOB_FRAMES) ? frame : -1;
-}
-
-constexpr int TAB_PROBE_X = WIDTH - 1;
-constexpr int TAB_PROBE_Y = HEIGHT - 1;
-
-constexpr Color tab_probe(int const tab) noexcept
-{
-    return 0x205440 + Color(tab);
-}
-
 
 /// A picture of 0xRRGGBB pixels, rows from the top.
 class Canvas
@@ -392,8 +357,6 @@ inline void draw_knob_frame(Canvas& canvas, int const top, int const frame, bool
 
         return std::hypot(px - along * dx, py - along * dy) <= 1.4;
     }));
-
-    canvas.set(KNOB_PROBE_X, top + KNOB_PROBE_Y, knob_probe(is_controlled, frame));
 }
 
 inline Canvas knob_strip(bool const is_controlled)
@@ -617,8 +580,6 @@ inline Canvas tab_background(int const tab)
         draw_patch_icon(canvas, Layout::IMPORT_BUTTON_LEFT, top, true);
         draw_patch_icon(canvas, Layout::EXPORT_BUTTON_LEFT, top, false);
     }
-
-    canvas.set(TAB_PROBE_X, TAB_PROBE_Y, tab_probe(tab));
 
     return canvas;
 }

@@ -114,18 +114,40 @@ class KnobStrip : public ::testing::TestWithParam<bool>
 };
 
 
-TEST_P(KnobStrip, EveryFrameCarriesItsIndexInItsProbePixel)
+TEST_P(KnobStrip, EveryFrameIsFoundByItsPixelsInItsOwnStripOnly)
 {
     LOAD_BITMAP(strip, name());
 
     for (int frame = 0; frame != Artwork::KNOB_FRAMES; ++frame) {
         SCOPED_TRACE(frame);
-        Color const probe = strip.get(
-            Artwork::KNOB_PROBE_X, frame * Artwork::KNOB_SIZE + Artwork::KNOB_PROBE_Y
-        );
+        auto const pixel = [&](int x, int y) {
+            return strip.get(x, frame * Artwork::KNOB_SIZE + y);
+        };
 
-        EXPECT_EQ(Artwork::frame_of_probe(probe, GetParam()), frame);
-        EXPECT_EQ(Artwork::frame_of_probe(probe, !GetParam()), -1);
+        EXPECT_EQ(TestBitmaps::knob_frame_shown(pixel, GetParam()), frame);
+        EXPECT_EQ(TestBitmaps::knob_frame_shown(pixel, !GetParam()), -1);
+    }
+}
+
+
+/* The shipped artwork carries nothing but the knob: its centre is the plain body colour. */
+TEST_P(KnobStrip, EveryFrameIsThePlainBodyAtItsCentre)
+{
+    LOAD_BITMAP(strip, name());
+    Color const body = (GetParam() ? Artwork::CONTROLLED_KNOB : Artwork::FREE_KNOB).body;
+    int const centre = Artwork::KNOB_SIZE / 2;
+
+    /* The centre pixel and its four neighbours lie nearer the centre than the pointer's root. */
+    int const offsets[5][2] = {{0, 0}, {-1, 0}, {1, 0}, {0, -1}, {0, 1}};
+
+    for (int frame = 0; frame != Artwork::KNOB_FRAMES; ++frame) {
+        for (auto const& offset : offsets) {
+            int const x = centre + offset[0];
+            int const y = centre + offset[1];
+
+            ASSERT_EQ(strip.get(x, frame * Artwork::KNOB_SIZE + y), body)
+                << "frame " << frame << " at " << x << ", " << y;
+        }
     }
 }
 
@@ -201,11 +223,26 @@ class TabBackground : public ::testing::TestWithParam<int>
 };
 
 
-TEST_P(TabBackground, CarriesItsTabNumberInItsProbePixel)
+TEST_P(TabBackground, IsFoundByItsHeaderStrip)
 {
     LOAD_BITMAP(background, name());
 
-    EXPECT_EQ(background.get(Artwork::TAB_PROBE_X, Artwork::TAB_PROBE_Y), Artwork::tab_probe(GetParam()));
+    auto const pixel = [&](int x, int y) { return background.get(x, y); };
+
+    EXPECT_EQ(TestBitmaps::tab_shown(pixel), GetParam());
+}
+
+
+/* Below the knobs and captions the background is the plain panel, up to its last pixel. */
+TEST_P(TabBackground, EndsInThePlainPanelColour)
+{
+    LOAD_BITMAP(background, name());
+
+    for (int x = Artwork::WIDTH - 8; x != Artwork::WIDTH; ++x) {
+        for (int y = Artwork::HEIGHT - 8; y != Artwork::HEIGHT; ++y) {
+            ASSERT_EQ(background.get(x, y), Artwork::PANEL) << x << ", " << y;
+        }
+    }
 }
 
 

@@ -24,7 +24,7 @@ class ControllerSelectorTest : public ::testing::Test
 
         ControllerSelector& selector() { return *bench.selector; }
 
-        bool is_open() { return selector().get_window()->is_shown(); }
+        bool is_open() { return selector().get_platform().get_window()->is_shown(); }
 
         /// Clicks the controller box of an editor, below its knob.
         void click_controller_box(ParamEditor const& param_editor)
@@ -155,7 +155,8 @@ TEST_F(ControllerSelectorTest, OffersOnlyTheLeadingRowsItIsAskedFor)
         selector().show(Synth::ParamId::PM, c.count, editor);
 
         for (int i = 0; i != ControllerSelector::ROWS; ++i) {
-            EXPECT_EQ(i < c.count, selector().get_row(i)->get_window()->is_shown()) << "row " << i;
+            EXPECT_EQ(i < c.count, selector().get_row(i)->get_platform().get_window()->is_shown())
+                << "row " << i;
         }
 
         EXPECT_STREQ(c.last_shown, selector().get_row(c.count - 1)->get_text());
@@ -170,7 +171,7 @@ TEST_F(ControllerSelectorTest, TitleQuotesTheParameterLabel)
 
     bench.display.render();
 
-    std::vector<HeadlessDrawCall> const& calls = selector().get_draw_calls();
+    std::vector<HeadlessDrawCall> const& calls = selector().get_platform().get_draw_calls();
 
     ASSERT_EQ(2u, calls.size());
     EXPECT_EQ(HeadlessDrawCall::FILL_RECTANGLE, calls[0].kind);
@@ -270,10 +271,10 @@ TEST_F(ControllerSelectorTest, RowsHighlightUnderTheMouseAndShowTheirTooltip)
     EXPECT_TRUE(row->is_row_highlighted());
 
     bench.display.render();
-    ASSERT_EQ(1u, row->get_draw_calls().size());
-    EXPECT_EQ(GUI::TEXT_HIGHLIGHT_COLOR, row->get_draw_calls()[0].color);
-    EXPECT_EQ(GUI::TEXT_HIGHLIGHT_BACKGROUND, row->get_draw_calls()[0].background);
-    EXPECT_EQ(6, row->get_draw_calls()[0].padding);
+    ASSERT_EQ(1u, row->get_platform().get_draw_calls().size());
+    EXPECT_EQ(GUI::TEXT_HIGHLIGHT_COLOR, row->get_platform().get_draw_calls()[0].color);
+    EXPECT_EQ(GUI::TEXT_HIGHLIGHT_BACKGROUND, row->get_platform().get_draw_calls()[0].background);
+    EXPECT_EQ(6, row->get_platform().get_draw_calls()[0].padding);
     EXPECT_EQ(GUI::TEXT_HIGHLIGHT_BACKGROUND, bench.display.get_pixel(row->get_left() + 2, row->get_top() + 2));
 
     bench.display.advance_time(600);
@@ -287,9 +288,9 @@ TEST_F(ControllerSelectorTest, RowsHighlightUnderTheMouseAndShowTheirTooltip)
     ControllerSelector::Controller* const none = selector().get_row(0);
 
     bench.display.render();
-    ASSERT_EQ(1u, none->get_draw_calls().size());
-    EXPECT_EQ(0x000000u, none->get_draw_calls()[0].color);
-    EXPECT_EQ(GUI::TEXT_COLOR, none->get_draw_calls()[0].background);
+    ASSERT_EQ(1u, none->get_platform().get_draw_calls().size());
+    EXPECT_EQ(0x000000u, none->get_platform().get_draw_calls()[0].color);
+    EXPECT_EQ(GUI::TEXT_COLOR, none->get_platform().get_draw_calls()[0].background);
 }
 
 #endif

@@ -19,6 +19,7 @@
 #include "resources/artwork.hpp"
 #include "synth/serializer.hpp"
 #include "synth/synth.hpp"
+#include "tests/support/editor.hpp"
 
 #ifdef QUIRN_HAS_EDITOR_VIEW
 #include "plugin/view.hpp"
@@ -29,8 +30,10 @@
 #endif
 
 #ifdef _WIN32
+#include "gui/win32.hpp"
 #include "tests/support/win32_widgets.hpp"
 #else
+#include "gui/headless.hpp"
 #include <sys/stat.h>
 #include <unistd.h>
 #endif
@@ -198,7 +201,7 @@ class Editor : public ::testing::Test
             std::vector<TabBody*> visible;
 
             for (int tab = 0; tab != Layout::TAB_COUNT; ++tab) {
-                if (body(tab)->get_window()->is_visible()) {
+                if (body(tab)->get_platform().get_window()->is_visible()) {
                     visible.push_back(body(tab));
                 }
             }
@@ -218,8 +221,7 @@ class Editor : public ::testing::Test
         {
             display.render();
 
-            return int(display.get_pixel(Artwork::TAB_PROBE_X, Artwork::TAB_PROBE_Y)
-                - Artwork::tab_probe(0));
+            return TestBitmaps::tab_shown([&](int x, int y) { return display.get_pixel(x, y); });
         }
 
         ParamEditor* editor_of(int const param_id) const
@@ -272,7 +274,7 @@ TEST_F(Editor, OpensOnTheSynthTabWithTheControllerSelectorClosed)
 {
     EXPECT_EQ(visible_bodies(), std::vector<TabBody*>{gui->get_synth_body()});
     EXPECT_EQ(gui->get_background()->get_body(), gui->get_synth_body());
-    EXPECT_FALSE(gui->get_controller_selector()->get_window()->is_visible());
+    EXPECT_FALSE(gui->get_controller_selector()->get_platform().get_window()->is_visible());
     EXPECT_TRUE(gui->get_background()->is_timer_running());
     EXPECT_EQ(shown_tab(), Artwork::SYNTH_TAB);
 }
@@ -422,12 +424,17 @@ TEST_F(Editor, EveryKnobOfEveryTabShowsTheFrameOfItsValue)
 
         for (ParamEditor const* const editor : body(tab)->get_param_editors()) {
             SCOPED_TRACE(editor->get_param_id());
-            std::uint32_t const probe = display.get_pixel(
-                screen_x(*editor, Artwork::KNOB_LEFT_IN_EDITOR + Artwork::KNOB_PROBE_X),
-                screen_y(*editor, Artwork::KNOB_TOP_IN_EDITOR + Artwork::KNOB_PROBE_Y)
-            );
+            auto const knob_pixel = [&](int x, int y) {
+                return display.get_pixel(
+                    screen_x(*editor, Artwork::KNOB_LEFT_IN_EDITOR + x),
+                    screen_y(*editor, Artwork::KNOB_TOP_IN_EDITOR + y)
+                );
+            };
 
-            EXPECT_EQ(Artwork::frame_of_probe(probe, false), editor->get_knob()->get_frame_index());
+            EXPECT_EQ(
+                TestBitmaps::knob_frame_shown(knob_pixel, false),
+                editor->get_knob()->get_frame_index()
+            );
         }
     }
 }
@@ -518,7 +525,7 @@ TEST_F(Editor, StopsTouchingASynthesizerThatNoLongerLives)
     tick(3);
 
     EXPECT_EQ(synth->get_message_queue_size(), 0u);
-    EXPECT_FALSE(gui->get_background()->get_window()->is_visible());
+    EXPECT_FALSE(gui->get_background()->get_platform().get_window()->is_visible());
 }
 
 
@@ -774,11 +781,13 @@ TEST_P(SelectorRows, OpenedFromAnEditorOffersItsChoicesOnly)
     display.click_at(screen_x(*editor, 29), screen_y(*editor, 72)); // the controller box
 
     ControllerSelector* const selector = gui->get_controller_selector();
-    ASSERT_TRUE(selector->get_window()->is_visible());
-    EXPECT_FALSE(body(tab)->get_window()->is_visible());
+    ASSERT_TRUE(selector->get_platform().get_window()->is_visible());
+    EXPECT_FALSE(body(tab)->get_platform().get_window()->is_visible());
 
     for (int row = 0; row != GUI::CONTROLLERS_COUNT; ++row) {
-        EXPECT_EQ(selector->get_row(row)->get_window()->is_visible(), row < offered) << row;
+        EXPECT_EQ(
+            selector->get_row(row)->get_platform().get_window()->is_visible(), row < offered
+        ) << row;
     }
 }
 
@@ -832,7 +841,7 @@ TEST_P(AboutTab, LinesStepDownTheTextColumnWithTheLogoBesideThem)
     AboutText* const text = about_text();
     ASSERT_NE(text, nullptr);
 
-    EXPECT_FALSE(text->get_window()->has_tooltip());
+    EXPECT_FALSE(text->get_platform().get_window()->has_tooltip());
     EXPECT_EQ(text->get_left(), 10);
     EXPECT_EQ(text->get_top(), 10);
     EXPECT_EQ(text->get_logo() != nullptr, has_logo);
@@ -843,7 +852,7 @@ TEST_P(AboutTab, LinesStepDownTheTextColumnWithTheLogoBesideThem)
     std::vector<int> tops;
     std::vector<HeadlessDrawCall> logos;
 
-    for (HeadlessDrawCall const& call : text->get_draw_calls()) {
+    for (HeadlessDrawCall const& call : text->get_platform().get_draw_calls()) {
         if (call.kind == HeadlessDrawCall::DRAW_TEXT) {
             tops.push_back(call.top);
             EXPECT_EQ(call.left, has_logo ? 330 : 0);
@@ -1075,7 +1084,7 @@ TEST_F(PatchFiles, EditorClosedDuringTheDialogIsDeletedAfterItReturns)
 
     // Still there, hidden, and nothing imported; gone once the message loop comes round.
     EXPECT_TRUE(editor->is_released());
-    EXPECT_FALSE(editor->get_background()->get_window()->is_visible());
+    EXPECT_FALSE(editor->get_background()->get_platform().get_window()->is_visible());
     EXPECT_EQ(synth->get_message_queue_size(), 0u);
     EXPECT_FALSE(display.get_host_window()->get_children().empty());
 
@@ -1163,7 +1172,7 @@ TEST_F(EditorView, AttachingBuildsAFreshEditorEachTimeAndRemovingDeletesIt)
     GUI const* const first = view->get_editor();
     ASSERT_NE(first, nullptr);
     EXPECT_EQ(host_children(), 1u);
-    EXPECT_TRUE(first->get_background()->get_window()->is_visible());
+    EXPECT_TRUE(first->get_background()->get_platform().get_window()->is_visible());
 
     EXPECT_EQ(view->removed(), Steinberg::kResultOk);
     EXPECT_EQ(view->get_editor(), nullptr);
@@ -1264,6 +1273,47 @@ HWND create_host_window()
     );
 }
 
+/// The whole editor in a host window as it is on screen, 0xRRGGBB pixels.
+Artwork::Canvas editor_picture(HWND const host)
+{
+    RedrawWindow(host, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+    TestWin32::pump(30);
+
+    Artwork::Canvas canvas(980, 600, 0);
+    HDC const window_dc = GetDC(host);
+    HDC const memory_dc = CreateCompatibleDC(window_dc);
+
+    BITMAPINFO info;
+    ZeroMemory(&info, sizeof(info));
+    info.bmiHeader.biSize = sizeof(info.bmiHeader);
+    info.bmiHeader.biWidth = 980;
+    info.bmiHeader.biHeight = -600;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+
+    void* bits = nullptr;
+    HBITMAP const bitmap = CreateDIBSection(window_dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    HGDIOBJ const old = SelectObject(memory_dc, bitmap);
+
+    BitBlt(memory_dc, 0, 0, 980, 600, window_dc, 0, 0, SRCCOPY);
+    GdiFlush();
+
+    for (int y = 0; y != 600; ++y) {
+        for (int x = 0; x != 980; ++x) {
+            canvas.set(x, y, ((std::uint32_t const*)bits)[y * 980 + x] & 0xFFFFFF);
+        }
+    }
+
+    SelectObject(memory_dc, old);
+    DeleteObject(bitmap);
+    DeleteDC(memory_dc);
+    ReleaseDC(host, window_dc);
+
+    return canvas;
+}
+
+
 int count_child_windows(HWND const window)
 {
     int count = 0;
@@ -1362,44 +1412,7 @@ class RealWindows : public ::testing::Test
         }
 
         /// The whole editor as it is on screen, 0xRRGGBB pixels.
-        Artwork::Canvas screenshot()
-        {
-            RedrawWindow(host, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
-            pump(30);
-
-            Artwork::Canvas canvas(980, 600, 0);
-            HDC const window_dc = GetDC(host);
-            HDC const memory_dc = CreateCompatibleDC(window_dc);
-
-            BITMAPINFO info;
-            ZeroMemory(&info, sizeof(info));
-            info.bmiHeader.biSize = sizeof(info.bmiHeader);
-            info.bmiHeader.biWidth = 980;
-            info.bmiHeader.biHeight = -600;
-            info.bmiHeader.biPlanes = 1;
-            info.bmiHeader.biBitCount = 32;
-            info.bmiHeader.biCompression = BI_RGB;
-
-            void* bits = nullptr;
-            HBITMAP const bitmap = CreateDIBSection(window_dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-            HGDIOBJ const old = SelectObject(memory_dc, bitmap);
-
-            BitBlt(memory_dc, 0, 0, 980, 600, window_dc, 0, 0, SRCCOPY);
-            GdiFlush();
-
-            for (int y = 0; y != 600; ++y) {
-                for (int x = 0; x != 980; ++x) {
-                    canvas.set(x, y, ((std::uint32_t const*)bits)[y * 980 + x] & 0xFFFFFF);
-                }
-            }
-
-            SelectObject(memory_dc, old);
-            DeleteObject(bitmap);
-            DeleteDC(memory_dc);
-            ReleaseDC(host, window_dc);
-
-            return canvas;
-        }
+        Artwork::Canvas screenshot() { return editor_picture(host); }
 
         static void save(Artwork::Canvas const& canvas, std::string const& name)
         {
@@ -1424,12 +1437,17 @@ class RealWindows : public ::testing::Test
             return nullptr;
         }
 
-        /// The knob probe of an editor on the shown tab: (strip, frame).
-        static std::uint32_t knob_probe(Artwork::Canvas const& canvas, ParamEditor const& editor)
-        {
-            return canvas.get(
-                editor.get_left() + Artwork::KNOB_LEFT_IN_EDITOR + Artwork::KNOB_PROBE_X,
-                Layout::BODY_TOP + editor.get_top() + Artwork::KNOB_TOP_IN_EDITOR + Artwork::KNOB_PROBE_Y
+        /// The frame of the free or controlled strip that an editor's knob shows, or -1.
+        static int knob_frame(
+                Artwork::Canvas const& canvas,
+                ParamEditor const& editor,
+                bool const is_controlled
+        ) {
+            int const left = editor.get_left() + Artwork::KNOB_LEFT_IN_EDITOR;
+            int const top = Layout::BODY_TOP + editor.get_top() + Artwork::KNOB_TOP_IN_EDITOR;
+
+            return TestBitmaps::knob_frame_shown(
+                [&](int x, int y) { return canvas.get(left + x, top + y); }, is_controlled
             );
         }
 
@@ -1450,7 +1468,7 @@ TEST_F(RealWindows, EveryTabHeaderShowsItsTabAndEveryTabIsPhotographed)
         pump(60);
 
         Artwork::Canvas const shot = screenshot();
-        EXPECT_EQ(shot.get(Artwork::TAB_PROBE_X, Artwork::TAB_PROBE_Y), Artwork::tab_probe(tab));
+        EXPECT_EQ(TestBitmaps::tab_shown([&](int x, int y) { return shot.get(x, y); }), tab);
         EXPECT_EQ(
             gui->get_background()->get_body(),
             dynamic_cast<TabSelector*>(children[6 + tab])->get_tab_body()
@@ -1482,7 +1500,7 @@ TEST_F(RealWindows, WheelAndDragTurnAKnobAndTheValueReachesTheSynthesizer)
     EXPECT_NEAR(synth->get_param_ratio_atomic(Synth::MVOL), expected, 1e-12);
 
     Artwork::Canvas const shot = screenshot();
-    EXPECT_EQ(knob_probe(shot, *volume), Artwork::knob_probe(false, int(127.0 * expected)));
+    EXPECT_EQ(knob_frame(shot, *volume, false), int(127.0 * expected));
     save(shot, "knob_turned");
 }
 
@@ -1506,13 +1524,13 @@ TEST_F(RealWindows, KnobFollowsAControllerChosenFromTheSelectorWithinTwoTicks)
     synth->push_message(Synth::SET_PARAM, Synth::CAMP, 0.5, 0);
     synth->process_messages();
     /* Two timer ticks normally; a loaded machine may take longer, so wait for the frame. */
-    for (int i = 0; i != 100 && knob_probe(screenshot(), *amplitude) != Artwork::knob_probe(true, 63); ++i) {
+    for (int i = 0; i != 100 && knob_frame(screenshot(), *amplitude, true) != 63; ++i) {
         pump(2 * 56 + 20);
         synth->process_messages();
     }
 
     Artwork::Canvas const shot = screenshot();
-    EXPECT_EQ(knob_probe(shot, *amplitude), Artwork::knob_probe(true, 63));
+    EXPECT_EQ(knob_frame(shot, *amplitude, true), 63);
     EXPECT_STREQ(amplitude->get_controller_str(), "LFO 3");
 }
 
@@ -1769,6 +1787,13 @@ class ModuleEditor : public ::testing::Test
             return (GetRValue(color) << 16) | (GetGValue(color) << 8) | GetBValue(color);
         }
 
+        int shown_tab()
+        {
+            Artwork::Canvas const shot = editor_picture(host);
+
+            return TestBitmaps::tab_shown([&](int x, int y) { return shot.get(x, y); });
+        }
+
         double published(std::string const& name)
         {
             instrument.process(256); // the audio thread applies what the editor queued
@@ -1791,7 +1816,7 @@ TEST_F(ModuleEditor, OpensInARealWindowWithItsOwnBitmapsAndSwitchesTabs)
     ASSERT_EQ(view->attached(host, "HWND"), Steinberg::kResultOk);
     pump(100);
 
-    EXPECT_EQ(pixel(Artwork::TAB_PROBE_X, Artwork::TAB_PROBE_Y), Artwork::tab_probe(Artwork::SYNTH_TAB));
+    EXPECT_EQ(shown_tab(), Artwork::SYNTH_TAB);
 
     for (int tab : {1, 2, 3, 4, 5, 0}) {
         SCOPED_TRACE(tab);
@@ -1802,7 +1827,7 @@ TEST_F(ModuleEditor, OpensInARealWindowWithItsOwnBitmapsAndSwitchesTabs)
         SendMessageW(header, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(50, 10));
         SendMessageW(header, WM_LBUTTONUP, 0, MAKELPARAM(50, 10));
 
-        EXPECT_EQ(pixel(Artwork::TAB_PROBE_X, Artwork::TAB_PROBE_Y), Artwork::tab_probe(tab));
+        EXPECT_EQ(shown_tab(), tab);
     }
 }
 

@@ -140,7 +140,7 @@ TEST_F(ParamEditorTest, WheelTurnsByFixedStepsAndCtrlMakesThemFine)
     ParamEditor* const editor = bench.numeric(Synth::ParamId::MPAN, "%.2f", 100.0);
 
     hover_knob(*editor);
-    ASSERT_EQ(bench.display.get_focus(), editor->get_knob()->get_window());
+    ASSERT_EQ(bench.display.get_focus(), editor->get_knob()->get_platform().get_window());
 
     bench.display.wheel_notches(1.0);
     EXPECT_NEAR(0.505, published(Synth::ParamId::MPAN), 1e-12);
@@ -314,7 +314,7 @@ TEST_F(ParamEditorTest, ControlledKnobIgnoresTheUserButItsEditorStillOpensTheSel
 
     bench.display.advance_time(1000);
     bench.display.click_at(editor->get_left() + 29, editor->get_top() + 72);
-    EXPECT_TRUE(bench.selector->get_window()->is_shown());
+    EXPECT_TRUE(bench.selector->get_platform().get_window()->is_shown());
     EXPECT_EQ(editor, bench.selector->get_param_editor());
 }
 
@@ -326,7 +326,7 @@ TEST_F(ParamEditorTest, ControllerBoxIsBoldBlackOnGreyWhileControlled)
     auto controller_box = [&]() {
         bench.display.render();
 
-        for (HeadlessDrawCall const& call : editor->get_draw_calls()) {
+        for (HeadlessDrawCall const& call : editor->get_platform().get_draw_calls()) {
             if (call.kind == HeadlessDrawCall::DRAW_TEXT && call.top == 64) {
                 return call;
             }
@@ -357,7 +357,7 @@ TEST_F(ParamEditorTest, ControllerBoxIsBoldBlackOnGreyWhileControlled)
     ParamEditor* const plain = bench.numeric(Synth::ParamId::PM, "%.2f", 20.0, 0, 400, 300);
 
     bench.display.render();
-    EXPECT_EQ(1u, plain->get_draw_calls().size());
+    EXPECT_EQ(1u, plain->get_platform().get_draw_calls().size());
 }
 
 

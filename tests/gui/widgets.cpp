@@ -12,6 +12,8 @@
 
 #ifndef _WIN32
 
+#include "gui/headless.hpp"
+
 using namespace QUIRN;
 
 
@@ -429,8 +431,8 @@ TEST_F(WidgetsTest, TooltipShowsTheLabelAfterRestingEvenOverWidgetsThatHandleMov
     display.move_mouse(110, 10);
     display.advance_time(1000);
     EXPECT_EQ(nullptr, display.get_shown_tooltip());
-    EXPECT_FALSE(about->get_window()->has_tooltip());
-    EXPECT_TRUE(probe->get_window()->has_tooltip());
+    EXPECT_FALSE(about->get_platform().get_window()->has_tooltip());
+    EXPECT_TRUE(probe->get_platform().get_window()->has_tooltip());
 }
 
 
@@ -451,8 +453,8 @@ TEST_F(WidgetsTest, EveryBackgroundGetsTheNextTimerIdAndTicksEvery56Milliseconds
     HeadlessMessage timer;
 
     timer.kind = HeadlessMessage::TIMER;
-    EXPECT_FALSE(probe->process_message(timer)) << "forwarded untouched";
-    EXPECT_TRUE(first->process_message(timer));
+    EXPECT_FALSE(probe->get_platform().process_message(timer)) << "forwarded untouched";
+    EXPECT_TRUE(first->get_platform().process_message(timer));
 }
 
 
@@ -507,9 +509,9 @@ TEST_F(WidgetsTest, DrawTextCentresBetweenThePaddingsOrStartsAtThePadding)
     display.render();
     EXPECT_EQ(10, first_text_column(10));
 
-    ASSERT_EQ(2u, probe->get_draw_calls().size());
-    EXPECT_EQ("WW", probe->get_draw_calls()[0].text);
-    EXPECT_EQ(HeadlessDrawCall::DRAW_TEXT, probe->get_draw_calls()[0].kind);
+    ASSERT_EQ(2u, probe->get_platform().get_draw_calls().size());
+    EXPECT_EQ("WW", probe->get_platform().get_draw_calls()[0].text);
+    EXPECT_EQ(HeadlessDrawCall::DRAW_TEXT, probe->get_platform().get_draw_calls()[0].kind);
 }
 
 
@@ -538,17 +540,17 @@ TEST_F(WidgetsTest, TransparentWidgetShowsTheWidgetBeneathAndItsOwnImageOnly)
 TEST_F(WidgetsTest, PlainWidgetWithoutImageLeavesPaintingToTheDefaultProcedure)
 {
     Widget* const widget = add(new Widget("plain", 0, 0, 10, 10, WidgetBase::KNOB));
-    unsigned int const redraws = widget->get_window()->get_redraw_count();
+    unsigned int const redraws = widget->get_platform().get_window()->get_redraw_count();
 
     display.render();
-    EXPECT_EQ(1u, widget->get_default_paint_count());
+    EXPECT_EQ(1u, widget->get_platform().get_default_paint_count());
 
     HeadlessImage* const image = new HeadlessImage(10, 10, 0x123456);
 
     widget->set_image(image);
-    EXPECT_GT(widget->get_window()->get_redraw_count(), redraws);
+    EXPECT_GT(widget->get_platform().get_window()->get_redraw_count(), redraws);
     display.render();
-    EXPECT_EQ(1u, widget->get_default_paint_count());
+    EXPECT_EQ(1u, widget->get_platform().get_default_paint_count());
     EXPECT_EQ(0x123456u, display.get_pixel(3, 3));
     widget->delete_image(image);
 }

@@ -17,6 +17,7 @@ screenshot_knob_row.bmp and screenshot_controller_selector.bmp.
 #include "gui/gui.hpp"
 #include "gui/param_editor.hpp"
 #include "gui/widget.hpp"
+#include "gui/win32.hpp"
 #include "tests/support/win32_widgets.hpp"
 
 
@@ -214,7 +215,7 @@ TEST_F(Win32EditorTest, KnobsShowTheFrameOfTheirRatioFromTheFreeOrControlledStri
         return knob_shows(pan, knob_states->controlled_images[pan.get_knob()->get_frame_index()]);
     }));
     EXPECT_EQ(
-        Widget::to_colorref(0x919197),
+        to_colorref(0x919197),
         screen_pixel(editor_left(pan) + 2, editor_top(pan) + 65)
     ) << "the controller box";
 
@@ -255,6 +256,49 @@ TEST_F(Win32EditorTest, WheelDragAndDoubleClickTurnAKnob)
 }
 
 
+/*
+A host's own main window is another top-level window of the same thread. While it is the active
+one, hovering a knob must leave it active and focused (its keyboard shortcuts live there); the
+wheel still turns the knob under the pointer. Once the editor's window is active, hovering gives
+the knob the focus.
+*/
+TEST_F(Win32EditorTest, HoveringAKnobTakesTheFocusOnlyFromTheEditorsOwnActiveWindow)
+{
+    ParamEditor& pan = *editors.back();
+    HWND const knob = (HWND)pan.get_knob()->get_platform_widget();
+    HWND const main_window = CreateWindowExA(
+        0, "QuirnTestHost", "main window", WS_POPUP | WS_VISIBLE, 1000, 700, 200, 100,
+        nullptr, nullptr, GetModuleHandleA(nullptr), nullptr
+    );
+
+    ASSERT_NE(nullptr, main_window);
+    SetForegroundWindow(main_window);
+    SetFocus(main_window);
+    pump(100);
+    ASSERT_EQ(main_window, GetForegroundWindow());
+
+    real_move(knob_x(pan) - 3, knob_y(pan));
+    real_move(knob_x(pan), knob_y(pan));
+    pump(100);
+
+    EXPECT_EQ(main_window, GetForegroundWindow());
+    EXPECT_EQ(main_window, GetActiveWindow());
+    EXPECT_EQ(main_window, GetFocus());
+
+    real_wheel(120);
+    EXPECT_NEAR(0.505, pan.get_ratio(), 1e-12);
+
+    SetForegroundWindow(host);
+    pump(100);
+    real_move(knob_x(pan) + 3, knob_y(pan));
+    pump(100);
+    EXPECT_EQ(knob, GetFocus());
+
+    DestroyWindow(main_window);
+    pump(100);
+}
+
+
 TEST_F(Win32EditorTest, ControllerBoxOpensTheSelectorAndARowClickAssignsIt)
 {
     ParamEditor& volume = *editors[7];
@@ -268,7 +312,7 @@ TEST_F(Win32EditorTest, ControllerBoxOpensTheSelectorAndARowClickAssignsIt)
 
     repaint(host);
     EXPECT_EQ(
-        Widget::to_colorref(GUI::TEXT_COLOR), screen_pixel(12, 32)
+        to_colorref(GUI::TEXT_COLOR), screen_pixel(12, 32)
     ) << "the marked \"(none)\" row";
 
     ASSERT_TRUE(write_screenshot("screenshot_controller_selector.bmp", 0, 0, 980, 600));
@@ -286,7 +330,7 @@ TEST_F(Win32EditorTest, ControllerBoxOpensTheSelectorAndARowClickAssignsIt)
     }));
     EXPECT_STREQ("LFO 3", volume.get_controller_str());
     EXPECT_EQ(
-        Widget::to_colorref(0x919197),
+        to_colorref(0x919197),
         screen_pixel(editor_left(volume) + 2, editor_top(volume) + 65)
     );
 
@@ -319,7 +363,7 @@ TEST_F(Win32EditorTest, DoubleClickOnTheControllerBoxLeavesTheSelectorOpen)
     real_move(row->get_left() + 30, row->get_top() + 10);
     real_move(row->get_left() + 31, row->get_top() + 10);
 
-    HWND const tooltip = (HWND)row->get_tooltip();
+    HWND const tooltip = (HWND)row->get_platform().get_tooltip();
 
     ASSERT_NE(nullptr, tooltip);
     pump_until([&] { return IsWindowVisible(tooltip) != FALSE; });

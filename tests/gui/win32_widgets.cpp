@@ -6,7 +6,9 @@ through SendInput, and pixels are read back from the screen.
 
 #ifdef _WIN32
 
+#include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -16,6 +18,7 @@ through SendInput, and pixels are read back from the screen.
 #include <gtest/gtest.h>
 
 #include "gui/widget.hpp"
+#include "gui/win32.hpp"
 #include "tests/support/win32_widgets.hpp"
 
 #ifndef NOMINMAX
@@ -181,9 +184,9 @@ HWND Win32WidgetsTest::host = nullptr;
 
 TEST(Win32Widget, ColorrefExchangesRedAndBlue)
 {
-    EXPECT_EQ(0x00BDB5B5u, Widget::to_colorref(0xB5B5BD));
-    EXPECT_EQ(0x00332211u, Widget::to_colorref(0x112233));
-    EXPECT_EQ(0x000000FFu, Widget::to_colorref(0xFF0000));
+    EXPECT_EQ(0x00BDB5B5u, to_colorref(0xB5B5BD));
+    EXPECT_EQ(0x00332211u, to_colorref(0x112233));
+    EXPECT_EQ(0x000000FFu, to_colorref(0xFF0000));
 }
 
 
@@ -225,7 +228,7 @@ TEST_F(Win32WidgetsTest, SetUpMakesASubclassedStaticChildWindowWithStyleTextAndT
         EXPECT_EQ(40, rect.right);
         EXPECT_EQ(60, rect.bottom);
 
-        HWND const tooltip = (HWND)probe->get_tooltip();
+        HWND const tooltip = (HWND)probe->get_platform().get_tooltip();
 
         EXPECT_EQ(c.has_tooltip, tooltip != nullptr);
 
@@ -331,7 +334,7 @@ TEST_F(Win32WidgetsTest, RealMouseInputReachesTheTopmostWidgetAndTheTooltipShows
     /* The older widget handles every move, yet its tooltip still sees them. */
     real_move(75, 72);
 
-    HWND const tooltip = (HWND)older->get_tooltip();
+    HWND const tooltip = (HWND)older->get_platform().get_tooltip();
 
     ASSERT_NE(nullptr, tooltip);
     pump_until([&] { return IsWindowVisible(tooltip) != FALSE; });
@@ -400,20 +403,104 @@ TEST_F(Win32WidgetsTest, DrawingReachesTheScreenAndTransparentWidgetsShowWhatLie
     RedrawWindow(host, nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN | RDW_UPDATENOW);
     pump(100);
 
-    EXPECT_EQ(Widget::to_colorref(0x112233), screen_pixel(100, 25));
-    EXPECT_EQ(Widget::to_colorref(0x445566), screen_pixel(2, 52)) << "the text box is filled";
-    EXPECT_EQ(Widget::to_colorref(0x445566), screen_pixel(5, 75)) << "padding left of the text";
+    EXPECT_EQ(to_colorref(0x112233), screen_pixel(100, 25));
+    EXPECT_EQ(to_colorref(0x445566), screen_pixel(2, 52)) << "the text box is filled";
+    EXPECT_EQ(to_colorref(0x445566), screen_pixel(5, 75)) << "padding left of the text";
 
     bool has_text = false;
 
     for (int x = 10; x != 60 && !has_text; ++x) {
         for (int y = 55; y != 95 && !has_text; ++y) {
-            has_text = screen_pixel(x, y) != Widget::to_colorref(0x445566);
+            has_text = screen_pixel(x, y) != to_colorref(0x445566);
         }
     }
 
     EXPECT_TRUE(has_text);
     (void)painter;
+}
+
+
+/*
+The longest texts of the editor in their boxes, drawn as the editor draws them. The box sizes are
+fixed pixels, so the text must be too: at any scaling of the display (the prefix's LogPixels,
+given to this program in QUIRN_EXPECT_LOG_PIXELS) it keeps a margin inside its box on both sides
+and its 96 dpi height.
+*/
+TEST_F(Win32WidgetsTest, TextFitsItsBoxAtAnyDisplayScaling)
+{
+    char const* const expected_log_pixels = std::getenv("QUIRN_EXPECT_LOG_PIXELS");
+
+    if (expected_log_pixels != nullptr) {
+        HDC const screen = GetDC(nullptr);
+        int const log_pixels = GetDeviceCaps(screen, LOGPIXELSY);
+
+        ReleaseDC(nullptr, screen);
+        ASSERT_EQ(std::atoi(expected_log_pixels), log_pixels) << "the prefix's scaling";
+    }
+
+    struct Case {
+        char const* text;
+        int font_size;
+        int width;
+        int height;
+        WidgetBase::FontWeight weight;
+    };
+
+    Case const cases[] = {
+        {"24000.0", 11, 56, 20, WidgetBase::NORMAL},     /* a knob's value */
+        {"Mix&Mod", 10, 56, 20, WidgetBase::NORMAL},     /* a knob's option */
+        {"(none)", 10, 56, 16, WidgetBase::NORMAL},      /* a knob's controller */
+        {"PtchWh", 10, 56, 16, WidgetBase::BOLD},        /* a controlled knob's controller */
+    };
+
+    constexpr WidgetBase::Color background = 0x000000;
+
+    struct TextBox : public Widget {
+        TextBox(Case const& c)
+            : Widget(c.text, 10, 10, c.width, c.height, WidgetBase::CONTROLLER), box(c)
+        {
+        }
+
+        bool paint() override
+        {
+            draw_text(box.text, box.font_size, 0, 0, width, height, 0xFFFFFF, background,
+                      box.weight);
+
+            return true;
+        }
+
+        Case const box;
+    };
+
+    for (Case const& c : cases) {
+        root.reset(new ExternallyCreatedWindow(GetModuleHandleA(nullptr), host));
+        add(new TextBox(c));
+
+        repaint(host);
+
+        std::vector<COLORREF> const pixels = capture_screen(10, 10, c.width, c.height);
+        int ink_left = c.width;
+        int ink_right = -1;
+        int ink_top = c.height;
+        int ink_bottom = -1;
+
+        for (int y = 0; y != c.height; ++y) {
+            for (int x = 0; x != c.width; ++x) {
+                if (pixels[(std::size_t)(y * c.width + x)] != to_colorref(background)) {
+                    ink_left = std::min(ink_left, x);
+                    ink_right = std::max(ink_right, x);
+                    ink_top = std::min(ink_top, y);
+                    ink_bottom = std::max(ink_bottom, y);
+                }
+            }
+        }
+
+        ASSERT_LE(ink_left, ink_right) << c.text << ": nothing drawn";
+        EXPECT_GE(ink_left, 1) << c.text << ": cut on the left";
+        EXPECT_LE(ink_right, c.width - 2) << c.text << ": cut on the right";
+        EXPECT_LE(ink_bottom - ink_top + 1, MulDiv(c.font_size, 96, 72))
+            << c.text << ": taller than its 96 dpi font";
+    }
 }
 
 
@@ -423,7 +510,7 @@ TEST_F(Win32WidgetsTest, DeletingTheRootWrapperDestroysEveryWindowButTheHosts)
     Probe* const inner = add(new Probe("inner", 0, 0, 10, 10), outer);
     HWND const outer_window = outer->hwnd();
     HWND const inner_window = inner->hwnd();
-    HWND const tooltip = (HWND)inner->get_tooltip();
+    HWND const tooltip = (HWND)inner->get_platform().get_tooltip();
 
     root.reset();
 
@@ -465,8 +552,8 @@ TEST_F(Win32WidgetsTest, BitmapsLoadCopyAndFree)
     HDC const context = CreateCompatibleDC(nullptr);
     HGDIOBJ const old = SelectObject(context, (HGDIOBJ)frame);
 
-    EXPECT_EQ(Widget::to_colorref(0xFF0000), GetPixel(context, 0, 0));
-    EXPECT_EQ(Widget::to_colorref(0xFF0000), GetPixel(context, 3, 3));
+    EXPECT_EQ(to_colorref(0xFF0000), GetPixel(context, 0, 0));
+    EXPECT_EQ(to_colorref(0xFF0000), GetPixel(context, 3, 3));
 
     SelectObject(context, old);
     DeleteDC(context);

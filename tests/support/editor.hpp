@@ -167,6 +167,76 @@ inline bool load(char const* const name, Bitmap& bitmap)
 
 #endif
 
+/*
+ * What a picture of the editor shows, found by comparing its pixels with the artwork as the
+ * generator draws it: a pixel(x, y) function reads the picture, relative to the knob's square or
+ * to the editor's top left corner.
+ */
+
+inline Artwork::Canvas const& drawn_knob_strip(bool const is_controlled)
+{
+    static Artwork::Canvas const strips[2] = {
+        Artwork::knob_strip(false), Artwork::knob_strip(true),
+    };
+
+    return strips[is_controlled ? 1 : 0];
+}
+
+/// The frame of the free or the controlled strip that a knob's square shows, or -1 for none.
+template<class Pixel>
+int knob_frame_shown(Pixel const& pixel, bool const is_controlled)
+{
+    Artwork::Canvas const& strip = drawn_knob_strip(is_controlled);
+    int const size = Artwork::KNOB_SIZE;
+
+    for (int frame = 0; frame != Artwork::KNOB_FRAMES; ++frame) {
+        bool matches = true;
+
+        for (int y = 0; y != size && matches; ++y) {
+            for (int x = 0; x != size && matches; ++x) {
+                matches = std::uint32_t(pixel(x, y)) == strip.get(x, frame * size + y);
+            }
+        }
+
+        if (matches) {
+            return frame;
+        }
+    }
+
+    return -1;
+}
+
+/// The tab whose background the header strip shows (each marks its own tab there), or -1.
+template<class Pixel>
+int tab_shown(Pixel const& pixel)
+{
+    static std::vector<Artwork::Canvas> const backgrounds = [] {
+        std::vector<Artwork::Canvas> drawn;
+
+        for (int tab = 0; tab != Layout::TAB_COUNT; ++tab) {
+            drawn.push_back(Artwork::tab_background(tab));
+        }
+
+        return drawn;
+    }();
+
+    for (int tab = 0; tab != Layout::TAB_COUNT; ++tab) {
+        bool matches = true;
+
+        for (int y = 0; y != Layout::BODY_TOP && matches; ++y) {
+            for (int x = 0; x != Artwork::WIDTH && matches; ++x) {
+                matches = std::uint32_t(pixel(x, y)) == backgrounds[std::size_t(tab)].get(x, y);
+            }
+        }
+
+        if (matches) {
+            return tab;
+        }
+    }
+
+    return -1;
+}
+
 }
 
 }

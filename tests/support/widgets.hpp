@@ -12,6 +12,8 @@
 
 #ifndef _WIN32
 
+#include "gui/headless.hpp"
+
 namespace QUIRN
 {
 

@@ -3,6 +3,7 @@ quirn-host: loads a VST 3 bundle the way a workstation does and renders a score 
 
     quirn-host info BUNDLE
     quirn-host render BUNDLE SCORE OUTPUT.wav [PATCH]
+    quirn-host editor BUNDLE OUTPUT.png [PATCH]     (Windows) opens the editor, writes its picture
 
 A score is a text of one command per line ('#' starts a comment), times in seconds:
 
@@ -22,6 +23,7 @@ A score is a text of one command per line ('#' starts a comment), times in secon
 #include <string>
 #include <vector>
 
+#include "tools/host/editor_window.hpp"
 #include "tools/host/host.hpp"
 
 
@@ -196,6 +198,39 @@ int info(std::string const& bundle)
 }
 
 
+/// Loads the bundle and creates its instrument, with the patch if one is given; says what failed.
+bool create_instrument(
+        std::string const& bundle,
+        std::string const& patch_path,
+        QUIRN::Host::Module& module,
+        QUIRN::Host::Instrument& instrument
+) {
+    if (!module.load(bundle)) {
+        std::fprintf(stderr, "%s\n", module.error().c_str());
+
+        return false;
+    }
+
+    if (!instrument.create(module)) {
+        std::fprintf(stderr, "%s\n", instrument.error().c_str());
+
+        return false;
+    }
+
+    if (!patch_path.empty()) {
+        std::string patch;
+
+        if (!read_file(patch_path, patch) || instrument.set_state(patch) != kResultOk) {
+            std::fprintf(stderr, "cannot load the patch %s\n", patch_path.c_str());
+
+            return false;
+        }
+    }
+
+    return true;
+}
+
+
 int render(
         std::string const& bundle,
         std::string const& score_path,
@@ -214,26 +249,8 @@ int render(
     QUIRN::Host::Module module;
     QUIRN::Host::Instrument instrument;
 
-    if (!module.load(bundle)) {
-        std::fprintf(stderr, "%s\n", module.error().c_str());
-
+    if (!create_instrument(bundle, patch_path, module, instrument)) {
         return 1;
-    }
-
-    if (!instrument.create(module)) {
-        std::fprintf(stderr, "%s\n", instrument.error().c_str());
-
-        return 1;
-    }
-
-    if (!patch_path.empty()) {
-        std::string patch;
-
-        if (!read_file(patch_path, patch) || instrument.set_state(patch) != kResultOk) {
-            std::fprintf(stderr, "cannot load the patch %s\n", patch_path.c_str());
-
-            return 1;
-        }
     }
 
     if (!instrument.start(score.sample_rate, score.block_size)) {
@@ -318,12 +335,59 @@ int render(
 }
 
 
+int photograph_editor(
+        std::string const& bundle,
+        std::string const& output_path,
+        std::string const& patch_path
+) {
+    QUIRN::Host::Module module;
+    QUIRN::Host::Instrument instrument;
+
+    if (!create_instrument(bundle, patch_path, module, instrument)) {
+        return 1;
+    }
+
+    /* A host starts processing before it opens the editor; the editor reads the running values. */
+    if (!instrument.start(44100.0, 256)) {
+        std::fprintf(stderr, "%s\n", instrument.error().c_str());
+
+        return 1;
+    }
+
+    instrument.process(256);
+
+    QUIRN::Host::Picture picture;
+    std::string error;
+
+    if (!QUIRN::Host::photograph_editor(instrument, picture, error)) {
+        std::fprintf(stderr, "no picture of the editor: %s\n", error.c_str());
+
+        return 1;
+    }
+
+    instrument.stop();
+
+    if (!QUIRN::Host::write_png(output_path, picture)) {
+        std::fprintf(stderr, "cannot write %s\n", output_path.c_str());
+
+        return 1;
+    }
+
+    std::printf(
+        "editor (%d x %d) written to %s\n", picture.width, picture.height, output_path.c_str()
+    );
+
+    return 0;
+}
+
+
 void usage()
 {
     std::fprintf(
         stderr,
         "usage: quirn-host info BUNDLE\n"
         "       quirn-host render BUNDLE SCORE OUTPUT.wav [PATCH]\n"
+        "       quirn-host editor BUNDLE OUTPUT.png [PATCH]\n"
     );
 }
 
@@ -340,6 +404,10 @@ int main(int argc, char** argv)
 
     if ((args.size() == 4 || args.size() == 5) && args[0] == "render") {
         return render(args[1], args[2], args[3], args.size() == 5 ? args[4] : "");
+    }
+
+    if ((args.size() == 3 || args.size() == 4) && args[0] == "editor") {
+        return photograph_editor(args[1], args[2], args.size() == 4 ? args[3] : "");
     }
 
     usage();
