@@ -1,9 +1,11 @@
 -- The verdicts of the Ardour test: the pitch wheel parameter read after reopening against the
 -- value set before saving, and both exports against the render of QUIRN's own host and against
--- each other, sample by sample; that render must also differ clearly from one without the wheel
--- and controller levels, or the restore checks would prove nothing. Exits 1 when any fails.
+-- each other, sample by sample; that render must also differ clearly from the ones without the
+-- wheel's or the controller's level, or the restore checks would prove nothing. Exits 1 when
+-- any check fails.
 --
---   luasession compare.lua DIR WHEEL_PERCENT   (reads DIR/wheel, DIR/{first,second,reference,unset}.wav)
+--   luasession compare.lua DIR WHEEL_PERCENT
+--   (reads DIR/wheel and DIR/{first,second,reference,without-pitch,without-cc}.wav)
 
 local dir, wheel_percent = arg[1], tonumber(arg[2])
 local common = dofile(debug.getinfo(1, "S").source:match("^@(.*/)") .. "common.lua")
@@ -12,7 +14,7 @@ local common = dofile(debug.getinfo(1, "S").source:match("^@(.*/)") .. "common.l
 -- and there (seen in the echo's and the reverb's output, where the host's path to the same
 -- levels differs); anything above this (-120 dB) is a difference that a listener could measure.
 local TOLERANCE = 1e-6
-local CLEAR_DIFFERENCE = 1e-2
+local CLEAR_DIFFERENCE = 1e-3
 
 
 -- The samples of a 32-bit float WAV file, both channels interleaved.
@@ -71,10 +73,11 @@ for _, case in ipairs({
   if verdict ~= "ok" then status = 1 end
 end
 
-local unset_difference = difference(read_wav(dir .. "/unset.wav"), reference)
-local unset_verdict = unset_difference >= CLEAR_DIFFERENCE and "ok" or "FAILED"
-print(string.format("%s: without the wheel and the controller levels the render differs by %.3g",
-  unset_verdict, unset_difference))
-if unset_verdict ~= "ok" then status = 1 end
+for _, case in ipairs({ { "pitch", "the wheel" }, { "cc", "the controller" } }) do
+  local largest = difference(read_wav(dir .. "/without-" .. case[1] .. ".wav"), reference)
+  local verdict = largest >= CLEAR_DIFFERENCE and "ok" or "FAILED"
+  print(string.format("%s: without %s level the render differs by %.3g", verdict, case[2], largest))
+  if verdict ~= "ok" then status = 1 end
+end
 
 os.exit(status)

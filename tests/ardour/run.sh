@@ -53,7 +53,13 @@ run record "$ardour/luasession" "$here/record.lua" "$work" "$root/tools/host/dem
   "$WHEEL_PERCENT" "$CC7_VALUE"
 run reference "$build/quirn-host" render "$build/quirn.vst3" "$work/reference.score" \
   "$work/reference.wav" "$patch"
-grep -v '^pitch \|^cc ' "$work/reference.score" > "$work/unset.score"
-run unset "$build/quirn-host" render "$build/quirn.vst3" "$work/unset.score" "$work/unset.wav" "$patch"
+# The same without each level, to show that losing it would be heard.
+for level in pitch cc; do
+  grep -v "^$level " "$work/reference.score" > "$work/without-$level.score"
+  run "without-$level" "$build/quirn-host" render "$build/quirn.vst3" "$work/without-$level.score" \
+    "$work/without-$level.wav" "$patch"
+done
 run reopen "$ardour/luasession" "$here/reopen.lua" "$work"
-"$ardour/luasession" "$here/compare.lua" "$work" "$WHEEL_PERCENT"
+# Ardour's libraries print unrelated complaints on stderr; the verdicts are on stdout.
+"$ardour/luasession" "$here/compare.lua" "$work" "$WHEEL_PERCENT" 2> "$work/compare.log" \
+  || { grep -a "^ardour test:" "$work/compare.log" || true; exit 1; }
