@@ -21,8 +21,8 @@ local PRESET_NAME = "QUIRN test patch"
 local LEAD_IN_BLOCKS = 4
 
 
--- A score of QUIRN's own host (tools/host/main.cpp describes the format); the wheel and
--- controller lines are left out, since this test sets them itself.
+-- A score of QUIRN's own host (tools/host/main.cpp describes the format) with notes only: this
+-- test sets the wheel and the controller itself.
 local function read_score(path)
   local score = { rate = 44100, block = 256, notes = {}, length = nil }
   local line_number = 0

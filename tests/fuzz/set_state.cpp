@@ -29,7 +29,6 @@ using namespace Steinberg::Vst;
 using QUIRN::Vst3Plugin;
 
 constexpr int32 BLOCK_SIZE = 64;
-constexpr double SAMPLE_RATE = 48000.0;
 
 /* Longer inputs are not tried (tools/fuzz.sh makes none): they cost more to read and mutate. */
 constexpr std::size_t MAX_INPUT_SIZE = 8192;
@@ -138,7 +137,7 @@ extern "C" int LLVMFuzzerTestOneInput(std::uint8_t const* data, std::size_t size
 
         setup.processMode = kRealtime;
         setup.symbolicSampleSize = kSample32;
-        setup.sampleRate = SAMPLE_RATE;
+        setup.sampleRate = 48000.0;
         setup.maxSamplesPerBlock = BLOCK_SIZE;
 
         if (
