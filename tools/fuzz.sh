@@ -23,13 +23,8 @@ fi
 export ASAN_OPTIONS=detect_leaks=1:quarantine_size_mb=64:allocator_may_return_null=0
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 
-# The longest input each target tries; the targets refuse longer ones.
-max_len_of() {
-  case $1 in
-    patch_text|set_state) echo 8192 ;;
-    *) echo 4096 ;;
-  esac
-}
+# The longest input any target tries (each refuses longer ones).
+max_len=8192
 
 mkdir -p "$build/fuzz-corpus" "$build/fuzz-artifacts" "$build/fuzz-logs"
 pids=()
@@ -39,7 +34,7 @@ for target in "${targets[@]}"; do
   mkdir -p "$build/fuzz-corpus/$name"
   seeds=()
   [ -d "$root/tests/fuzz/corpus/$name" ] && seeds=("$root/tests/fuzz/corpus/$name")
-  "$target" -max_total_time="$seconds" -max_len="$(max_len_of "$name")" -timeout=30 \
+  "$target" -max_total_time="$seconds" -max_len=$max_len -timeout=30 \
     -rss_limit_mb=3072 -print_final_stats=1 \
     -artifact_prefix="$build/fuzz-artifacts/$name-" \
     "$build/fuzz-corpus/$name" "${seeds[@]}" > "$build/fuzz-logs/$name.log" 2>&1 &

@@ -42,7 +42,7 @@ constexpr int32 MAX_BLOCK_SIZE = 16384;
 /* Bounds one input's cost, so that the fuzzer tries many. */
 constexpr long MAX_SAMPLES_PER_INPUT = 4096;
 constexpr int MAX_BLOCKS_PER_INPUT = 16;
-constexpr std::size_t MAX_INPUT_SIZE = 4096;
+constexpr std::size_t MAX_INPUT_SIZE = 8192;
 
 /*
 The sample rates tried, each with a processor of its own: a processor set up at another rate
