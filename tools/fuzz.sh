@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Runs every libFuzzer target of a fuzzing build (cmake -DQUIRN_FUZZ=ON, with clang) for a given
-# time, all at once, under AddressSanitizer and UndefinedBehaviorSanitizer. Fails when any target
+# time, all at once (one core each), under AddressSanitizer and UndefinedBehaviorSanitizer, and
+# prints how many inputs each one ran per second. Fails when any target
 # crashes, leaks, reports or runs out of time or memory; the input that did it is kept under
 # <build>/fuzz-artifacts/. New inputs go to <build>/fuzz-corpus/<target>/; the seeds in
 # tests/fuzz/corpus/<target>/ are only read. To keep a finding as a seed, copy its file there.
@@ -22,6 +23,9 @@ fi
 export ASAN_OPTIONS=detect_leaks=1:quarantine_size_mb=64:allocator_may_return_null=0
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 
+# The longest input any target tries (each refuses longer ones).
+max_len=8192
+
 mkdir -p "$build/fuzz-corpus" "$build/fuzz-artifacts" "$build/fuzz-logs"
 pids=()
 names=()
@@ -30,7 +34,8 @@ for target in "${targets[@]}"; do
   mkdir -p "$build/fuzz-corpus/$name"
   seeds=()
   [ -d "$root/tests/fuzz/corpus/$name" ] && seeds=("$root/tests/fuzz/corpus/$name")
-  "$target" -max_total_time="$seconds" -timeout=30 -rss_limit_mb=3072 -print_final_stats=1 \
+  "$target" -max_total_time="$seconds" -max_len=$max_len -timeout=30 \
+    -rss_limit_mb=3072 -print_final_stats=1 \
     -artifact_prefix="$build/fuzz-artifacts/$name-" \
     "$build/fuzz-corpus/$name" "${seeds[@]}" > "$build/fuzz-logs/$name.log" 2>&1 &
   pids+=($!)
@@ -41,8 +46,9 @@ status=0
 for i in "${!pids[@]}"; do
   name=${names[$i]}
   if wait "${pids[$i]}"; then
-    runs=$(grep -o 'stat::number_of_executed_units: *[0-9]*' "$build/fuzz-logs/$name.log" | grep -o '[0-9]*$' || true)
-    echo "fuzz $name: no finding in ${seconds} s (${runs:-?} runs)"
+    runs=$(grep -ao 'stat::number_of_executed_units: *[0-9]*' "$build/fuzz-logs/$name.log" | grep -o '[0-9]*$' || true)
+    rate=$(grep -ao 'stat::average_exec_per_sec: *[0-9]*' "$build/fuzz-logs/$name.log" | grep -o '[0-9]*$' || true)
+    echo "fuzz $name: no finding in ${seconds} s (${runs:-?} runs, ${rate:-?} inputs per second)"
   else
     status=1
     echo "fuzz $name: FAILED; log $build/fuzz-logs/$name.log, input in $build/fuzz-artifacts/"

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Builds every configuration (native, native with sanitizers, Windows under wine, native with
 # ThreadSanitizer, and the libFuzzer targets with clang) and runs all their tests, then runs each
-# fuzzer for QUIRN_FUZZ_SECONDS (60 by default). Fails when any configuration fails to build, any
-# test fails or any fuzzer finds something.
+# fuzzer for QUIRN_FUZZ_SECONDS (60 by default). The native tests include the module in Ardour 7
+# (tests/ardour/run.sh), skipped where Ardour cannot be installed. Fails when any configuration
+# fails to build, any test fails or any fuzzer finds something.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 out=${QUIRN_BUILD_DIR:-$root/build}

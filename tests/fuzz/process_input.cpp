@@ -6,8 +6,9 @@ block after block the number of samples, the note events (any type, pitch, value
 offset, NaN included) and the parameter changes (any id, offset and value). The output must
 stay finite and within its limits whatever comes in.
 
-Building a processor costs far more than a run, so one is kept for the whole program: each
-input sets it up anew while it is inactive, and deactivating it afterwards silences it.
+Building a processor costs far more than a run, so one is kept for the whole program for each
+sample rate tried: each input sets its processor up anew while it is inactive, and deactivating
+it afterwards silences it.
 */
 #include <algorithm>
 #include <cmath>
@@ -39,8 +40,16 @@ constexpr double OUTPUT_LIMIT = 2.8 + 1e-6;
 constexpr int32 MAX_BLOCK_SIZE = 16384;
 
 /* Bounds one input's cost, so that the fuzzer tries many. */
-constexpr long MAX_SAMPLES_PER_INPUT = 1L << 14;
-constexpr int MAX_BLOCKS_PER_INPUT = 64;
+constexpr long MAX_SAMPLES_PER_INPUT = 4096;
+constexpr int MAX_BLOCKS_PER_INPUT = 16;
+constexpr std::size_t MAX_INPUT_SIZE = 8192;
+
+/*
+The sample rates tried, each with a processor of its own: a processor set up at another rate
+than its last reallocates its delay lines, which costs more than many runs.
+*/
+constexpr double SAMPLE_RATES[] = {22050.0, 44100.0, 48000.0, 88200.0, 96000.0, 192000.0};
+constexpr std::size_t SAMPLE_RATE_COUNT = sizeof(SAMPLE_RATES) / sizeof(SAMPLE_RATES[0]);
 
 constexpr ParamID INTERESTING_PARAM_IDS[] = {
     Vst3Plugin::Controller::PITCH_WHEEL_PARAM_ID, 1, 7, 10, 64, 74, 119, 120, 128, 263,
@@ -205,13 +214,13 @@ void load_patch(Vst3Plugin::Processor& processor, std::string const& patch)
 class Session
 {
     public:
-        Session(FuzzedDataProvider& input, Vst3Plugin::Processor& processor)
+        Session(FuzzedDataProvider& input, Vst3Plugin::Processor& processor, double const sample_rate)
             : input(input),
             processor(&processor)
         {
             setup.processMode = kRealtime;
             setup.symbolicSampleSize = input.ConsumeBool() ? kSample64 : kSample32;
-            setup.sampleRate = input.ConsumeFloatingPointInRange<double>(22050.0, 192000.0);
+            setup.sampleRate = sample_rate;
             setup.maxSamplesPerBlock = input.ConsumeBool()
                 ? input.ConsumeIntegralInRange<int32>(1, 512)
                 : input.ConsumeIntegralInRange<int32>(1, MAX_BLOCK_SIZE);
@@ -304,23 +313,35 @@ class Session
         bool is_active;
 };
 
+
+Vst3Plugin::Processor& processor_for(std::size_t const sample_rate_index)
+{
+    static Vst3Plugin::Processor* processors[SAMPLE_RATE_COUNT] = {};
+    Vst3Plugin::Processor*& processor = processors[sample_rate_index];
+
+    if (processor == nullptr) {
+        processor = new Vst3Plugin::Processor();
+
+        if (processor->initialize(new HostApplication()) != kResultOk) {
+            fail("the processor did not initialize");
+        }
+    }
+
+    return *processor;
+}
+
 }
 
 
 extern "C" int LLVMFuzzerTestOneInput(std::uint8_t const* data, std::size_t size)
 {
-    static Vst3Plugin::Processor* const processor = [] {
-        Vst3Plugin::Processor* const processor = new Vst3Plugin::Processor();
-
-        if (processor->initialize(new HostApplication()) != kResultOk) {
-            fail("the processor did not initialize");
-        }
-
-        return processor;
-    }();
+    if (size > MAX_INPUT_SIZE) {
+        return -1;
+    }
 
     FuzzedDataProvider input(data, size);
-    Session session(input, *processor);
+    std::size_t const sample_rate_index = input.ConsumeIntegralInRange<std::size_t>(0, SAMPLE_RATE_COUNT - 1);
+    Session session(input, processor_for(sample_rate_index), SAMPLE_RATES[sample_rate_index]);
 
     session.run();
 

@@ -17,6 +17,7 @@ input loads its state into the inactive processor, which then renders and is dea
 #include "plugin/plugin.hpp"
 #include "public.sdk/source/common/memorystream.h"
 #include "public.sdk/source/vst/hosting/hostclasses.h"
+#include "tests/fuzz/changed_lines.hpp"
 #include "tools/host/host.hpp"
 
 
@@ -28,6 +29,9 @@ using namespace Steinberg::Vst;
 using QUIRN::Vst3Plugin;
 
 constexpr int32 BLOCK_SIZE = 64;
+
+/* Longer inputs are not tried (tools/fuzz.sh makes none): they cost more to read and mutate. */
+constexpr std::size_t MAX_INPUT_SIZE = 8192;
 constexpr double OUTPUT_LIMIT = 2.8 + 1e-6;
 
 
@@ -147,24 +151,45 @@ extern "C" int LLVMFuzzerTestOneInput(std::uint8_t const* data, std::size_t size
     }();
 
     static Block block;
+    static std::string const default_state = [] {
+        std::string const state = get_state(*processor);
+
+        if (set_state(*processor, state.data(), state.size()) != kResultOk || get_state(*processor) != state) {
+            fail("the default state does not load again as itself");
+        }
+
+        return state;
+    }();
+
+    if (size > MAX_INPUT_SIZE) {
+        return -1;
+    }
 
     /*
     Hosts load a project's state with the processor inactive, and then no block renders; while
-    active, setState would wait for blocks that this single thread cannot render meanwhile.
+    active, setState would wait for blocks that this single thread cannot render meanwhile. A
+    refused input leaves the patch of the last input, so the default one is loaded instead.
     */
-    set_state(*processor, "", 0);  /* the default patch, in case the input is refused */
-    set_state(*processor, data, size);
+    if (set_state(*processor, data, size) != kResultOk) {
+        set_state(*processor, "", 0);
+    }
+
     processor->setActive(true);
     block.process(*processor, 60);
     block.process(*processor, 67);
     block.process(*processor, -1);
 
-    /* Whatever was loaded, what is saved now loads again as the same state. */
+    /*
+    Whatever was loaded, what is saved now loads again as the same state. Loading starts from
+    the default patch, so only the lines that differ from it are read back (the default state
+    is checked once to read back whole).
+    */
     std::string const saved = get_state(*processor);
+    std::string const changed = QUIRN::changed_lines(saved, default_state);
 
     processor->setActive(false);
 
-    if (set_state(*processor, saved.data(), saved.size()) != kResultOk) {
+    if (set_state(*processor, changed.data(), changed.size()) != kResultOk) {
         fail("the processor refused its own state");
     }
 
