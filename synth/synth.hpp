@@ -13,6 +13,10 @@
 namespace QUIRN
 {
 
+/* The voices and the effects chain are instantiated once, in synth/synth.cpp. */
+extern template class Voice<SignalProducer>;
+extern template class Voice<Voice<SignalProducer>::VolumeApplier>;
+
 /**
  * The whole sound engine: 16 modulator voices paired with 16 carrier voices, a bus that mixes
  * them (the modulators scaled by "MIX"), an effects chain, and the output clamped to +-2.8.
@@ -767,8 +771,8 @@ class Synth : public Midi::EventHandler, public SignalProducer
         Midi::Note previous_note;
 };
 
-}
+extern template class Effects::Effects<Synth::Bus>;
 
-#include "synth/synth-impl.hpp"
+}
 
 #endif
