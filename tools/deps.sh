@@ -5,7 +5,8 @@
 set -euo pipefail
 packages=(cmake make g++ googletest libgtest-dev libgmock-dev libbenchmark-dev
           g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
-          wine wine64 xvfb fonts-liberation juce-modules-source-data sox libsox-fmt-all clang libclang-rt-14-dev)
+          wine wine64 xvfb fonts-liberation juce-modules-source-data sox libsox-fmt-all clang libclang-rt-14-dev
+          clang-format)
 optional_packages=(ardour)
 
 missing_of() {

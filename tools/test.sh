@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
-# Builds every configuration (native, native with sanitizers, Windows under wine, native with
-# ThreadSanitizer, and the libFuzzer targets with clang) and runs all their tests, then runs each
-# fuzzer for QUIRN_FUZZ_SECONDS (60 by default). The native tests include the module in Ardour 7
-# (tests/ardour/run.sh), skipped where Ardour cannot be installed. Fails when any configuration
-# fails to build, any test fails or any fuzzer finds something.
+# Checks the sources' formatting (tools/format.sh --check), builds every configuration (native,
+# native with sanitizers, Windows under wine, native with ThreadSanitizer, and the libFuzzer
+# targets with clang) and runs all their tests, then runs each fuzzer for QUIRN_FUZZ_SECONDS (60
+# by default). The native tests include the module in Ardour 7 (tests/ardour/run.sh), skipped
+# where Ardour cannot be installed. Fails when the formatting differs, any configuration fails to
+# build, any test fails or any fuzzer finds something.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 out=${QUIRN_BUILD_DIR:-$root/build}
@@ -27,6 +28,7 @@ configure_and_build fuzz -DQUIRN_FUZZ=ON -DQUIRN_BENCHMARKS=OFF \
   -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
 
 status=0
+"$root/tools/format.sh" --check || status=1
 (cd "$out/native" && ctest --output-on-failure -j "$jobs") || status=1
 (cd "$out/asan" && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
    ctest --output-on-failure -j "$jobs") || status=1

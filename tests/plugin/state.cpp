@@ -53,6 +53,8 @@ std::string line_value(std::string const& state, std::string const& name)
 /// A patch of random ratios and random controllers for every parameter.
 std::string random_patch(unsigned const seed)
 {
+    default_patch(); /* The names are registered by the first synthesizer of the process. */
+
     std::mt19937 random(seed);
     std::uniform_real_distribution<double> ratio(0.0, 1.0);
     std::uniform_int_distribution<int> controller(0, 154);

@@ -2,8 +2,8 @@
 #define QUIRN__TESTS__SUPPORT__ALLOC_COUNTER_HPP
 
 // Counts heap allocations and frees made by the calling thread while a scope is armed, by
-// replacing the global operator new and delete. Include it in exactly one translation unit of
-// a test program. The nothrow forms are replaced too: the standard library's temporary buffers
+// replacing the global operator new and delete (in alloc_counter.cpp, which every test program
+// links). The nothrow forms are replaced too: the standard library's temporary buffers
 // (std::stable_sort) use them, and their frees must meet the same allocator.
 
 #include <atomic>
@@ -74,16 +74,5 @@ inline void counted_free(void* memory) noexcept
 }
 
 }
-
-void* operator new(std::size_t size) { return QUIRN::Testing::counted_allocate(size); }
-void* operator new(std::size_t size, std::nothrow_t const&) noexcept { return QUIRN::Testing::counted_allocate_or_null(size); }
-void* operator new[](std::size_t size, std::nothrow_t const&) noexcept { return QUIRN::Testing::counted_allocate_or_null(size); }
-void operator delete(void* memory, std::nothrow_t const&) noexcept { QUIRN::Testing::counted_free(memory); }
-void operator delete[](void* memory, std::nothrow_t const&) noexcept { QUIRN::Testing::counted_free(memory); }
-void* operator new[](std::size_t size) { return QUIRN::Testing::counted_allocate(size); }
-void operator delete(void* memory) noexcept { QUIRN::Testing::counted_free(memory); }
-void operator delete[](void* memory) noexcept { QUIRN::Testing::counted_free(memory); }
-void operator delete(void* memory, std::size_t) noexcept { QUIRN::Testing::counted_free(memory); }
-void operator delete[](void* memory, std::size_t) noexcept { QUIRN::Testing::counted_free(memory); }
 
 #endif

@@ -1,5 +1,4 @@
-#ifndef QUIRN__SYNTH__SYNTH_IMPL_HPP
-#define QUIRN__SYNTH__SYNTH_IMPL_HPP
+#include "synth/synth.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -7,19 +6,18 @@
 #include <string>
 
 #include "dsp/denormals.hpp"
-#include "synth/synth.hpp"
 
 
 namespace QUIRN
 {
 
-inline Synth::ModeParam::ModeParam(std::string const& name) noexcept
+Synth::ModeParam::ModeParam(std::string const& name) noexcept
     : Param<Byte>(name, MIX_AND_MOD, SPLIT_AT_C4, MIX_AND_MOD)
 {
 }
 
 
-inline Synth::Message::Message() noexcept
+Synth::Message::Message() noexcept
     : type(INVALID_MESSAGE_TYPE),
     param_id(PARAM_ID_COUNT),
     number_param(0.0),
@@ -28,7 +26,7 @@ inline Synth::Message::Message() noexcept
 }
 
 
-inline Synth::Message::Message(
+Synth::Message::Message(
         MessageType const type,
         ParamId const param_id,
         Number const number_param,
@@ -42,27 +40,27 @@ inline Synth::Message::Message(
 }
 
 
-inline Synth::SingleProducerSingleConsumerMessageQueue::SingleProducerSingleConsumerMessageQueue() noexcept
+Synth::SingleProducerSingleConsumerMessageQueue::SingleProducerSingleConsumerMessageQueue() noexcept
     : next_push(0),
     next_pop(0)
 {
 }
 
 
-inline bool Synth::SingleProducerSingleConsumerMessageQueue::is_lock_free() const noexcept
+bool Synth::SingleProducerSingleConsumerMessageQueue::is_lock_free() const noexcept
 {
     return next_push.is_lock_free() && next_pop.is_lock_free();
 }
 
 
-inline std::size_t Synth::SingleProducerSingleConsumerMessageQueue::advance(
+std::size_t Synth::SingleProducerSingleConsumerMessageQueue::advance(
         std::size_t const index
 ) noexcept {
     return (index + 1) & SIZE_MASK;
 }
 
 
-inline bool Synth::SingleProducerSingleConsumerMessageQueue::push(Message const& message) noexcept
+bool Synth::SingleProducerSingleConsumerMessageQueue::push(Message const& message) noexcept
 {
     std::size_t const push_index = next_push.load(std::memory_order_relaxed);
     std::size_t const next_push_index = advance(push_index);
@@ -78,7 +76,7 @@ inline bool Synth::SingleProducerSingleConsumerMessageQueue::push(Message const&
 }
 
 
-inline bool Synth::SingleProducerSingleConsumerMessageQueue::pop(Message& message) noexcept
+bool Synth::SingleProducerSingleConsumerMessageQueue::pop(Message& message) noexcept
 {
     std::size_t const pop_index = next_pop.load(std::memory_order_relaxed);
 
@@ -93,7 +91,7 @@ inline bool Synth::SingleProducerSingleConsumerMessageQueue::pop(Message& messag
 }
 
 
-inline std::size_t Synth::SingleProducerSingleConsumerMessageQueue::size() const noexcept
+std::size_t Synth::SingleProducerSingleConsumerMessageQueue::size() const noexcept
 {
     std::size_t const push_index = next_push.load(std::memory_order_acquire);
     std::size_t const pop_index = next_pop.load(std::memory_order_acquire);
@@ -102,7 +100,7 @@ inline std::size_t Synth::SingleProducerSingleConsumerMessageQueue::size() const
 }
 
 
-inline Synth::Bus::Bus(
+Synth::Bus::Bus(
         Integer const channels,
         Modulator** modulators,
         Carrier** carriers,
@@ -126,7 +124,7 @@ inline Synth::Bus::Bus(
 }
 
 
-inline Sample const* const* Synth::Bus::initialize_rendering(
+Sample const* const* Synth::Bus::initialize_rendering(
         Integer const round,
         Integer const sample_count
 ) noexcept {
@@ -162,7 +160,7 @@ inline Sample const* const* Synth::Bus::initialize_rendering(
 }
 
 
-inline void Synth::Bus::render(
+void Synth::Bus::render(
         Integer const round,
         Integer const first_sample_index,
         Integer const last_sample_index,
@@ -179,7 +177,7 @@ inline void Synth::Bus::render(
 }
 
 
-inline void Synth::Bus::mix_modulators(
+void Synth::Bus::mix_modulators(
         Integer const,
         Integer const first_sample_index,
         Integer const last_sample_index,
@@ -217,7 +215,7 @@ inline void Synth::Bus::mix_modulators(
 }
 
 
-inline void Synth::Bus::mix_carriers(
+void Synth::Bus::mix_carriers(
         Integer const,
         Integer const first_sample_index,
         Integer const last_sample_index,
@@ -242,7 +240,7 @@ inline void Synth::Bus::mix_carriers(
 }
 
 
-inline Synth::ParamIdHashTable::Entry::Entry() noexcept
+Synth::ParamIdHashTable::Entry::Entry() noexcept
     : next(nullptr),
     param_id(PARAM_ID_COUNT)
 {
@@ -250,14 +248,14 @@ inline Synth::ParamIdHashTable::Entry::Entry() noexcept
 }
 
 
-inline Synth::ParamIdHashTable::Entry::Entry(char const* name, ParamId const param_id) noexcept
+Synth::ParamIdHashTable::Entry::Entry(char const* name, ParamId const param_id) noexcept
     : next(nullptr)
 {
     set(name, param_id);
 }
 
 
-inline void Synth::ParamIdHashTable::Entry::set(char const* name, ParamId const param_id) noexcept
+void Synth::ParamIdHashTable::Entry::set(char const* name, ParamId const param_id) noexcept
 {
     std::fill_n(this->name, NAME_SIZE, '\x00');
     std::strncpy(this->name, name, NAME_MAX_INDEX);
@@ -265,12 +263,12 @@ inline void Synth::ParamIdHashTable::Entry::set(char const* name, ParamId const 
 }
 
 
-inline Synth::ParamIdHashTable::ParamIdHashTable() noexcept
+Synth::ParamIdHashTable::ParamIdHashTable() noexcept
 {
 }
 
 
-inline Synth::ParamIdHashTable::~ParamIdHashTable()
+Synth::ParamIdHashTable::~ParamIdHashTable()
 {
     for (Integer i = 0; i != ENTRIES; ++i) {
         Entry* entry = entries[i].next;
@@ -286,7 +284,7 @@ inline Synth::ParamIdHashTable::~ParamIdHashTable()
 }
 
 
-inline Integer Synth::ParamIdHashTable::hash(char const* name) noexcept
+Integer Synth::ParamIdHashTable::hash(char const* name) noexcept
 {
     /*
     '0' to '6' map to 0 to 6 and 'A' to 'Z' to 10 to 35 (so '7' to '9' share values with
@@ -313,7 +311,7 @@ inline Integer Synth::ParamIdHashTable::hash(char const* name) noexcept
 }
 
 
-inline void Synth::ParamIdHashTable::lookup(
+void Synth::ParamIdHashTable::lookup(
         char const* name,
         Entry const** root,
         Entry const** parent,
@@ -342,7 +340,7 @@ inline void Synth::ParamIdHashTable::lookup(
 }
 
 
-inline void Synth::ParamIdHashTable::add(char const* name, ParamId const param_id)
+void Synth::ParamIdHashTable::add(char const* name, ParamId const param_id)
 {
     Entry const* root;
     Entry const* parent;
@@ -362,7 +360,7 @@ inline void Synth::ParamIdHashTable::add(char const* name, ParamId const param_i
 }
 
 
-inline Synth::ParamId Synth::ParamIdHashTable::lookup(char const* name) const noexcept
+Synth::ParamId Synth::ParamIdHashTable::lookup(char const* name) const noexcept
 {
     Entry const* root;
     Entry const* parent;
@@ -374,7 +372,7 @@ inline Synth::ParamId Synth::ParamIdHashTable::lookup(char const* name) const no
 }
 
 
-inline void Synth::ParamIdHashTable::get_statistics(
+void Synth::ParamIdHashTable::get_statistics(
         Integer& max_collisions,
         Number& avg_collisions,
         Number& avg_bucket_size
@@ -414,7 +412,7 @@ inline void Synth::ParamIdHashTable::get_statistics(
 }
 
 
-inline bool Synth::is_supported_midi_controller(Byte const controller) noexcept
+bool Synth::is_supported_midi_controller(Byte const controller) noexcept
 {
     return (
         (controller >= 1 && controller <= 5)
@@ -427,7 +425,7 @@ inline bool Synth::is_supported_midi_controller(Byte const controller) noexcept
 }
 
 
-inline Synth::ParamIdHashTable& Synth::param_id_hash_table() noexcept
+Synth::ParamIdHashTable& Synth::param_id_hash_table() noexcept
 {
     static ParamIdHashTable table;
 
@@ -435,7 +433,7 @@ inline Synth::ParamIdHashTable& Synth::param_id_hash_table() noexcept
 }
 
 
-inline std::string* Synth::param_names_by_id() noexcept
+std::string* Synth::param_names_by_id() noexcept
 {
     static std::string names[PARAM_ID_COUNT];
 
@@ -443,7 +441,7 @@ inline std::string* Synth::param_names_by_id() noexcept
 }
 
 
-inline bool Synth::register_names_once(Synth const& synth)
+bool Synth::register_names_once(Synth const& synth)
 {
     ParamIdHashTable& table = param_id_hash_table();
     std::string* const names = param_names_by_id();
@@ -459,13 +457,13 @@ inline bool Synth::register_names_once(Synth const& synth)
 }
 
 
-inline Synth::ParamId Synth::get_param_id(std::string const& name) noexcept
+Synth::ParamId Synth::get_param_id(std::string const& name) noexcept
 {
     return param_id_hash_table().lookup(name.c_str());
 }
 
 
-inline std::string Synth::get_param_name(ParamId const param_id)
+std::string Synth::get_param_name(ParamId const param_id)
 {
     if ((int)param_id < 0 || (int)param_id >= PARAM_ID_COUNT) {
         return std::string();
@@ -475,7 +473,7 @@ inline std::string Synth::get_param_name(ParamId const param_id)
 }
 
 
-inline void Synth::get_param_id_hash_table_statistics(
+void Synth::get_param_id_hash_table_statistics(
         Integer& max_collisions,
         Number& avg_collisions,
         Number& avg_bucket_size
@@ -489,7 +487,7 @@ Room for the children registered below: 5 main parameters, the bus, 29 parameter
 the effects chain, 32 voices, 60 flexible controller parameters, 60 envelope parameters and
 8 LFOs.
 */
-inline Synth::Synth()
+Synth::Synth()
     : SignalProducer(2, 225),
     mode("MODE"),
     modulator_add_volume("MIX", 0.0, 1.0, 1.0),
@@ -555,7 +553,7 @@ inline Synth::Synth()
 }
 
 
-inline Synth::~Synth()
+Synth::~Synth()
 {
     for (Integer i = 0; i != POLYPHONY; ++i) {
         delete carriers[i];
@@ -591,33 +589,33 @@ inline Synth::~Synth()
 }
 
 
-inline void Synth::register_float_param(ParamId const param_id, FloatParam& param) noexcept
+void Synth::register_float_param(ParamId const param_id, FloatParam& param) noexcept
 {
     float_params[param_id] = &param;
 }
 
 
-inline void Synth::register_float_param_as_child(ParamId const param_id, FloatParam& param) noexcept
+void Synth::register_float_param_as_child(ParamId const param_id, FloatParam& param) noexcept
 {
     register_child(param);
     register_float_param(param_id, param);
 }
 
 
-inline void Synth::register_discrete_param(ParamId const param_id, Param<Byte>& param) noexcept
+void Synth::register_discrete_param(ParamId const param_id, Param<Byte>& param) noexcept
 {
     discrete_params[param_id - FLOAT_PARAMS] = &param;
 }
 
 
-inline void Synth::register_discrete_param_as_child(ParamId const param_id, Param<Byte>& param) noexcept
+void Synth::register_discrete_param_as_child(ParamId const param_id, Param<Byte>& param) noexcept
 {
     register_child(param);
     register_discrete_param(param_id, param);
 }
 
 
-inline void Synth::register_main_params() noexcept
+void Synth::register_main_params() noexcept
 {
     register_discrete_param_as_child(MODE, mode);
     register_float_param_as_child(MIX, modulator_add_volume);
@@ -627,7 +625,7 @@ inline void Synth::register_main_params() noexcept
 }
 
 
-inline void Synth::register_modulator_params() noexcept
+void Synth::register_modulator_params() noexcept
 {
     Modulator::Params& p = modulator_params;
 
@@ -663,7 +661,7 @@ inline void Synth::register_modulator_params() noexcept
 }
 
 
-inline void Synth::register_carrier_params() noexcept
+void Synth::register_carrier_params() noexcept
 {
     Carrier::Params& p = carrier_params;
 
@@ -699,7 +697,7 @@ inline void Synth::register_carrier_params() noexcept
 }
 
 
-inline void Synth::register_effects_params() noexcept
+void Synth::register_effects_params() noexcept
 {
     /* The effects chain is one child of the synthesizer and owns its parameters. */
     register_float_param(EOG, effects.overdrive.gain);
@@ -734,7 +732,7 @@ inline void Synth::register_effects_params() noexcept
 }
 
 
-inline void Synth::create_voices()
+void Synth::create_voices()
 {
     for (Integer i = 0; i != POLYPHONY; ++i) {
         modulators[i] = new Modulator(
@@ -768,7 +766,7 @@ inline void Synth::create_voices()
 }
 
 
-inline void Synth::create_midi_controllers()
+void Synth::create_midi_controllers()
 {
     for (Integer i = 0; i != MIDI_CONTROLLERS; ++i) {
         midi_controllers[i] = (
@@ -778,7 +776,7 @@ inline void Synth::create_midi_controllers()
 }
 
 
-inline void Synth::create_flexible_controllers()
+void Synth::create_flexible_controllers()
 {
     Integer id = F1IN;
 
@@ -799,7 +797,7 @@ inline void Synth::create_flexible_controllers()
 }
 
 
-inline void Synth::create_envelopes()
+void Synth::create_envelopes()
 {
     Integer id = N1AMT;
 
@@ -822,7 +820,7 @@ inline void Synth::create_envelopes()
 }
 
 
-inline void Synth::create_lfos()
+void Synth::create_lfos()
 {
     Integer id = L1FRQ;
 
@@ -847,13 +845,13 @@ inline void Synth::create_lfos()
 }
 
 
-inline Param<Byte>* Synth::get_discrete_param(ParamId const param_id) const noexcept
+Param<Byte>* Synth::get_discrete_param(ParamId const param_id) const noexcept
 {
     return discrete_params[param_id - FLOAT_PARAMS];
 }
 
 
-inline std::string const& Synth::get_own_param_name(ParamId const param_id) const noexcept
+std::string const& Synth::get_own_param_name(ParamId const param_id) const noexcept
 {
     if (param_id < FLOAT_PARAMS) {
         return float_params[param_id]->get_name();
@@ -863,13 +861,13 @@ inline std::string const& Synth::get_own_param_name(ParamId const param_id) cons
 }
 
 
-inline bool Synth::is_lock_free() const noexcept
+bool Synth::is_lock_free() const noexcept
 {
     return message_queue.is_lock_free();
 }
 
 
-inline bool Synth::push_message(
+bool Synth::push_message(
         MessageType const type,
         ParamId const param_id,
         Number const number_param,
@@ -879,13 +877,13 @@ inline bool Synth::push_message(
 }
 
 
-inline bool Synth::push_message(Message const& message) noexcept
+bool Synth::push_message(Message const& message) noexcept
 {
     return message_queue.push(message);
 }
 
 
-inline Number Synth::clamp_ratio(Number const ratio) noexcept
+Number Synth::clamp_ratio(Number const ratio) noexcept
 {
     /*
     Written so that a NaN becomes 0, and so does -0.0, which a host may send: a controller's
@@ -899,7 +897,7 @@ inline Number Synth::clamp_ratio(Number const ratio) noexcept
 }
 
 
-inline void Synth::process_messages() noexcept
+void Synth::process_messages() noexcept
 {
     std::size_t const count = message_queue.size();
 
@@ -939,7 +937,7 @@ inline void Synth::apply_message(Message const& message) noexcept
 }
 
 
-inline void Synth::update_param_states() noexcept
+void Synth::update_param_states() noexcept
 {
     for (Integer id = 0; id != PARAM_ID_COUNT; ++id) {
         handle_refresh_param((ParamId)id);
@@ -947,7 +945,7 @@ inline void Synth::update_param_states() noexcept
 }
 
 
-inline void Synth::handle_set_param(ParamId const param_id, Number const ratio) noexcept
+void Synth::handle_set_param(ParamId const param_id, Number const ratio) noexcept
 {
     if (param_id < FLOAT_PARAMS) {
         float_params[param_id]->set_ratio(ratio);
@@ -959,13 +957,13 @@ inline void Synth::handle_set_param(ParamId const param_id, Number const ratio) 
 }
 
 
-inline void Synth::handle_refresh_param(ParamId const param_id) noexcept
+void Synth::handle_refresh_param(ParamId const param_id) noexcept
 {
     param_ratios[param_id].store(get_param_ratio(param_id));
 }
 
 
-inline Number Synth::get_param_ratio(ParamId const param_id) const noexcept
+Number Synth::get_param_ratio(ParamId const param_id) const noexcept
 {
     if (param_id < FLOAT_PARAMS) {
         return float_params[param_id]->get_ratio();
@@ -975,7 +973,7 @@ inline Number Synth::get_param_ratio(ParamId const param_id) const noexcept
 }
 
 
-inline void Synth::handle_assign_controller(ParamId const param_id, Byte const controller_id) noexcept
+void Synth::handle_assign_controller(ParamId const param_id, Byte const controller_id) noexcept
 {
     param_controller_ids[param_id].store(controller_id);
 
@@ -1024,7 +1022,7 @@ inline void Synth::bind_controller(ParamId const param_id, Byte const controller
 }
 
 
-inline MidiController* Synth::find_midi_controller(Byte const controller_id) noexcept
+MidiController* Synth::find_midi_controller(Byte const controller_id) noexcept
 {
     switch (controller_id) {
         case PITCH_WHEEL_CONTROLLER: return &pitch_wheel;
@@ -1037,7 +1035,7 @@ inline MidiController* Synth::find_midi_controller(Byte const controller_id) noe
 }
 
 
-inline void Synth::assign_controller_to_float_param(ParamId const param_id, Byte const controller_id) noexcept
+void Synth::assign_controller_to_float_param(ParamId const param_id, Byte const controller_id) noexcept
 {
     FloatParam& param = *float_params[param_id];
     MidiController const* const old_midi_controller = param.get_midi_controller();
@@ -1072,7 +1070,7 @@ inline void Synth::assign_controller_to_float_param(ParamId const param_id, Byte
 }
 
 
-inline void Synth::assign_controller_to_param(ParamId const param_id, Byte const controller_id) noexcept
+void Synth::assign_controller_to_param(ParamId const param_id, Byte const controller_id) noexcept
 {
     MidiController const* const midi_controller = (
         controller_id <= VELOCITY_CONTROLLER ? find_midi_controller(controller_id) : nullptr
@@ -1082,19 +1080,19 @@ inline void Synth::assign_controller_to_param(ParamId const param_id, Byte const
 }
 
 
-inline Number Synth::get_param_ratio_atomic(ParamId const param_id) const noexcept
+Number Synth::get_param_ratio_atomic(ParamId const param_id) const noexcept
 {
     return param_ratios[param_id].load();
 }
 
 
-inline Synth::ControllerId Synth::get_param_controller_id_atomic(ParamId const param_id) const noexcept
+Synth::ControllerId Synth::get_param_controller_id_atomic(ParamId const param_id) const noexcept
 {
     return (ControllerId)param_controller_ids[param_id].load();
 }
 
 
-inline Number Synth::get_param_default_ratio(ParamId const param_id) const noexcept
+Number Synth::get_param_default_ratio(ParamId const param_id) const noexcept
 {
     if ((unsigned int)param_id < (unsigned int)FLOAT_PARAMS) {
         return float_params[param_id]->get_default_ratio();
@@ -1108,7 +1106,7 @@ inline Number Synth::get_param_default_ratio(ParamId const param_id) const noexc
 }
 
 
-inline Number Synth::get_param_max_value(ParamId const param_id) const noexcept
+Number Synth::get_param_max_value(ParamId const param_id) const noexcept
 {
     if ((unsigned int)param_id < (unsigned int)FLOAT_PARAMS) {
         return float_params[param_id]->get_max_value();
@@ -1122,7 +1120,7 @@ inline Number Synth::get_param_max_value(ParamId const param_id) const noexcept
 }
 
 
-inline Number Synth::float_param_ratio_to_display_value(
+Number Synth::float_param_ratio_to_display_value(
         ParamId const param_id,
         Number const ratio
 ) const noexcept {
@@ -1138,7 +1136,7 @@ inline Number Synth::float_param_ratio_to_display_value(
 }
 
 
-inline Byte Synth::int_param_ratio_to_display_value(
+Byte Synth::int_param_ratio_to_display_value(
         ParamId const param_id,
         Number const ratio
 ) const noexcept {
@@ -1153,31 +1151,31 @@ inline Byte Synth::int_param_ratio_to_display_value(
 }
 
 
-inline MidiController const* Synth::get_midi_controller(Byte const number) const noexcept
+MidiController const* Synth::get_midi_controller(Byte const number) const noexcept
 {
     return number < MIDI_CONTROLLERS ? midi_controllers[number] : nullptr;
 }
 
 
-inline Frequency Synth::get_note_frequency(Midi::Note const note) const noexcept
+Frequency Synth::get_note_frequency(Midi::Note const note) const noexcept
 {
     return note < MIDI_NOTES ? frequencies[note] : 0.0;
 }
 
 
-inline bool Synth::is_pair_free(Integer const index, Seconds const time_offset) const noexcept
+bool Synth::is_pair_free(Integer const index, Seconds const time_offset) const noexcept
 {
     return modulators[index]->is_free_at(time_offset) && carriers[index]->is_free_at(time_offset);
 }
 
 
-inline Byte Synth::get_mode() const noexcept
+Byte Synth::get_mode() const noexcept
 {
     return mode.get_value();
 }
 
 
-inline void Synth::note_on(
+void Synth::note_on(
         Seconds const time_offset,
         Midi::Channel const channel,
         Midi::Note const note,
@@ -1234,7 +1232,7 @@ inline void Synth::note_on(
 }
 
 
-inline void Synth::note_off(
+void Synth::note_off(
         Seconds const time_offset,
         Midi::Channel const channel,
         Midi::Note const note,
@@ -1259,7 +1257,7 @@ inline void Synth::note_off(
 }
 
 
-inline void Synth::aftertouch(
+void Synth::aftertouch(
         Seconds const time_offset,
         Midi::Channel const channel,
         Midi::Note const note,
@@ -1273,7 +1271,7 @@ inline void Synth::aftertouch(
 }
 
 
-inline void Synth::pitch_wheel_change(
+void Synth::pitch_wheel_change(
         Seconds const time_offset,
         Midi::Channel const,
         Number const value
@@ -1282,7 +1280,7 @@ inline void Synth::pitch_wheel_change(
 }
 
 
-inline void Synth::control_change(
+void Synth::control_change(
         Seconds const time_offset,
         Midi::Channel const,
         Midi::Controller const controller,
@@ -1296,22 +1294,22 @@ inline void Synth::control_change(
 }
 
 
-inline void Synth::all_sound_off(Seconds const, Midi::Channel const) noexcept
+void Synth::all_sound_off(Seconds const, Midi::Channel const) noexcept
 {
 }
 
 
-inline void Synth::reset_all_controllers(Seconds const, Midi::Channel const) noexcept
+void Synth::reset_all_controllers(Seconds const, Midi::Channel const) noexcept
 {
 }
 
 
-inline void Synth::all_notes_off(Seconds const, Midi::Channel const) noexcept
+void Synth::all_notes_off(Seconds const, Midi::Channel const) noexcept
 {
 }
 
 
-inline void Synth::clear_midi_controllers() noexcept
+void Synth::clear_midi_controllers() noexcept
 {
     pitch_wheel.clear();
     note.clear();
@@ -1325,7 +1323,7 @@ inline void Synth::clear_midi_controllers() noexcept
 }
 
 
-inline void Synth::clear_note_assignments() noexcept
+void Synth::clear_note_assignments() noexcept
 {
     for (Integer channel = 0; channel != MIDI_CHANNELS; ++channel) {
         for (Integer note = 0; note != MIDI_NOTES; ++note) {
@@ -1335,7 +1333,7 @@ inline void Synth::clear_note_assignments() noexcept
 }
 
 
-inline void Synth::start_lfos() noexcept
+void Synth::start_lfos() noexcept
 {
     for (Integer i = 0; i != LFOS; ++i) {
         lfos[i]->start(0.0);
@@ -1343,7 +1341,7 @@ inline void Synth::start_lfos() noexcept
 }
 
 
-inline void Synth::stop_lfos() noexcept
+void Synth::stop_lfos() noexcept
 {
     for (Integer i = 0; i != LFOS; ++i) {
         lfos[i]->stop(0.0);
@@ -1351,7 +1349,7 @@ inline void Synth::stop_lfos() noexcept
 }
 
 
-inline void Synth::resume() noexcept
+void Synth::resume() noexcept
 {
     reset();
 
@@ -1365,7 +1363,7 @@ inline void Synth::resume() noexcept
 }
 
 
-inline void Synth::suspend() noexcept
+void Synth::suspend() noexcept
 {
     stop_lfos();
     reset();
@@ -1374,7 +1372,7 @@ inline void Synth::suspend() noexcept
 }
 
 
-inline Sample const* const* Synth::generate_samples(
+Sample const* const* Synth::generate_samples(
         Integer const round,
         Integer const sample_count
 ) noexcept {
@@ -1389,7 +1387,7 @@ inline Sample const* const* Synth::generate_samples(
 }
 
 
-inline Sample const* const* Synth::initialize_rendering(
+Sample const* const* Synth::initialize_rendering(
         Integer const round,
         Integer const sample_count
 ) noexcept {
@@ -1431,7 +1429,7 @@ inline Sample const* const* Synth::initialize_rendering(
 }
 
 
-inline Sample Synth::clamp_output(Sample const sample) noexcept
+Sample Synth::clamp_output(Sample const sample) noexcept
 {
     /*
     A non-number becomes silence: clamped to the negative limit it would be a constant offset
@@ -1445,7 +1443,7 @@ inline Sample Synth::clamp_output(Sample const sample) noexcept
 }
 
 
-inline void Synth::render(
+void Synth::render(
         Integer const,
         Integer const first_sample_index,
         Integer const last_sample_index,
@@ -1463,4 +1461,15 @@ inline void Synth::render(
 
 }
 
-#endif
+/*
+The engine's templates are instantiated here once; every other file sees the extern template
+declarations of synth/synth.hpp and links these.
+*/
+namespace QUIRN
+{
+
+template class Voice<SignalProducer>;
+template class Voice<Synth::Modulator::VolumeApplier>;
+template class Effects::Effects<Synth::Bus>;
+
+}
