@@ -911,7 +911,7 @@ void Synth::process_messages() noexcept
 }
 
 
-inline void Synth::apply_message(Message const& message) noexcept
+void Synth::apply_message(Message const& message) noexcept
 {
     /* Producers are other threads and files: an identifier is checked before it indexes. */
     if ((unsigned int)message.param_id >= (unsigned int)PARAM_ID_COUNT) {
@@ -1000,7 +1000,7 @@ void Synth::handle_assign_controller(ParamId const param_id, Byte const controll
 }
 
 
-inline bool Synth::follows_controller_level(ParamId const param_id) const noexcept
+bool Synth::follows_controller_level(ParamId const param_id) const noexcept
 {
     if (param_id < FLOAT_PARAMS) {
         FloatParam const& param = *float_params[param_id];
@@ -1012,7 +1012,7 @@ inline bool Synth::follows_controller_level(ParamId const param_id) const noexce
 }
 
 
-inline void Synth::bind_controller(ParamId const param_id, Byte const controller_id) noexcept
+void Synth::bind_controller(ParamId const param_id, Byte const controller_id) noexcept
 {
     if (param_id < FLOAT_PARAMS) {
         assign_controller_to_float_param(param_id, controller_id);
