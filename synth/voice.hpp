@@ -440,6 +440,8 @@ Voice<ModulatorSignalProducerClass>::Voice(
     register_child(wavefolder);
     register_child(filter_2);
     register_child(volume_applier);
+
+    param_leaders.panning_memo.set_size(block_size);
 }
 
 
