@@ -258,6 +258,12 @@ class BiquadFilter : public Filter<InputSignalProducerClass>
             Sample** buffer
         ) noexcept;
 
+        void render_two_channels_constant(
+            Integer const first_sample_index,
+            Integer const last_sample_index,
+            Sample** buffer
+        ) noexcept;
+
         static Sample flush(Sample const value) noexcept;
 
         TypeParam& type_param;
@@ -998,6 +1004,12 @@ void BiquadFilter<InputSignalProducerClass>::render(
         return;
     }
 
+    if (are_coefficients_constant && this->channels == 2) {
+        render_two_channels_constant(first_sample_index, last_sample_index, buffer);
+
+        return;
+    }
+
     for (Integer c = 0; c != this->channels; ++c) {
         if (are_coefficients_constant) {
             render_channel<true>(c, first_sample_index, last_sample_index, buffer);
@@ -1075,6 +1087,64 @@ void BiquadFilter<InputSignalProducerClass>::render_channel(
     x_n_m2[c] = flush(x2);
     y_n_m1[c] = flush(y1);
     y_n_m2[c] = flush(y2);
+}
+
+
+/*
+The same recursion as render_channel<true>() for a stereo signal, both channels in one loop: each
+sample waits for the one before it in its own channel, so two independent channels side by side
+take little longer than one.
+*/
+template<class InputSignalProducerClass>
+void BiquadFilter<InputSignalProducerClass>::render_two_channels_constant(
+        Integer const first_sample_index,
+        Integer const last_sample_index,
+        Sample** buffer
+) noexcept {
+    if (first_sample_index >= last_sample_index) {
+        return;
+    }
+
+    Sample const b0 = b0_in_use[0];
+    Sample const b1 = b1_in_use[0];
+    Sample const b2 = b2_in_use[0];
+    Sample const a1 = a1_in_use[0];
+    Sample const a2 = a2_in_use[0];
+
+    Sample const* const l_in = this->input_buffer[0];
+    Sample const* const r_in = this->input_buffer[1];
+    Sample* const l_out = buffer[0];
+    Sample* const r_out = buffer[1];
+
+    Sample l_x1 = x_n_m1[0], l_x2 = x_n_m2[0], l_y1 = y_n_m1[0], l_y2 = y_n_m2[0];
+    Sample r_x1 = x_n_m1[1], r_x2 = x_n_m2[1], r_y1 = y_n_m1[1], r_y2 = y_n_m2[1];
+
+    for (Integer j = first_sample_index; j != last_sample_index; ++j) {
+        Sample const l_x = l_in[j];
+        Sample const r_x = r_in[j];
+        Sample const l_y = b0 * l_x + b1 * l_x1 + b2 * l_x2 - a1 * l_y1 - a2 * l_y2;
+        Sample const r_y = b0 * r_x + b1 * r_x1 + b2 * r_x2 - a1 * r_y1 - a2 * r_y2;
+
+        l_out[j] = l_y;
+        r_out[j] = r_y;
+        l_x2 = l_x1;
+        l_x1 = l_x;
+        l_y2 = l_y1;
+        l_y1 = l_y;
+        r_x2 = r_x1;
+        r_x1 = r_x;
+        r_y2 = r_y1;
+        r_y1 = r_y;
+    }
+
+    x_n_m1[0] = flush(l_x1);
+    x_n_m2[0] = flush(l_x2);
+    y_n_m1[0] = flush(l_y1);
+    y_n_m2[0] = flush(l_y2);
+    x_n_m1[1] = flush(r_x1);
+    x_n_m2[1] = flush(r_x2);
+    y_n_m1[1] = flush(r_y1);
+    y_n_m2[1] = flush(r_y2);
 }
 
 
