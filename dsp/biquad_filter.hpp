@@ -28,6 +28,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <string>
 
 #include "dsp/filter.hpp"
@@ -239,6 +240,7 @@ class BiquadFilter : public Filter<InputSignalProducerClass>
             Number const a2
         ) noexcept;
 
+        void copy_previous_coefficient_samples(Integer const index) noexcept;
         void store_pass_coefficient_samples(Integer const index) noexcept;
         void store_zero_coefficient_samples(Integer const index) noexcept;
         void store_gain_coefficient_samples(Integer const index, Number const gain_value) noexcept;
@@ -646,13 +648,37 @@ bool BiquadFilter<InputSignalProducerClass>::initialize_type_rendering(
         relevance.gain ? FloatParam::produce<FloatParam>(&gain, round, sample_count)[0] : nullptr
     );
 
+    /*
+    The coefficients depend on nothing but the three values (the limits stay put within a
+    round), so a sample whose values equal those of the one before it (a controller resting
+    within the block, a parameter that the type ignores) reuses its coefficients.
+    */
+    /* Not a number equals nothing: the first sample is always computed. */
+    Number const none = std::numeric_limits<Number>::quiet_NaN();
+    Frequency previous_frequency = none;
+    Number previous_q = none;
+    Number previous_gain = none;
+
     for (Integer i = 0; i != sample_count; ++i) {
-        decide<type, true>(
-            frequency_buffer[i],
-            relevance.q ? q_buffer[i] : 0.0,
-            relevance.gain ? gain_buffer[i] : 0.0,
-            i
-        );
+        Frequency const frequency_value = frequency_buffer[i];
+        Number const q_value = relevance.q ? q_buffer[i] : 0.0;
+        Number const gain_value = relevance.gain ? gain_buffer[i] : 0.0;
+
+        if (
+                frequency_value == previous_frequency
+                && q_value == previous_q
+                && gain_value == previous_gain
+        ) {
+            copy_previous_coefficient_samples(i);
+
+            continue;
+        }
+
+        decide<type, true>(frequency_value, q_value, gain_value, i);
+
+        previous_frequency = frequency_value;
+        previous_q = q_value;
+        previous_gain = gain_value;
     }
 
     return false;
@@ -811,6 +837,18 @@ void BiquadFilter<InputSignalProducerClass>::store_coefficients(
     b2_buffer[index] = b2 * a0_inv;
     a1_buffer[index] = a1 * a0_inv;
     a2_buffer[index] = a2 * a0_inv;
+}
+
+
+template<class InputSignalProducerClass>
+void BiquadFilter<InputSignalProducerClass>::copy_previous_coefficient_samples(
+        Integer const index
+) noexcept {
+    b0_buffer[index] = b0_buffer[index - 1];
+    b1_buffer[index] = b1_buffer[index - 1];
+    b2_buffer[index] = b2_buffer[index - 1];
+    a1_buffer[index] = a1_buffer[index - 1];
+    a2_buffer[index] = a2_buffer[index - 1];
 }
 
 
