@@ -260,6 +260,49 @@ class BiquadFilter : public Filter<InputSignalProducerClass>
             Sample** buffer
         ) noexcept;
 
+        /// The last two inputs and outputs of one channel, hoisted into locals.
+        struct History {
+            Sample x1;
+            Sample x2;
+            Sample y1;
+            Sample y2;
+
+            /// Shifts in the sample x and its output y; answers y.
+            Sample advance(Sample const x, Sample const y) noexcept
+            {
+                x2 = x1;
+                x1 = x;
+                y2 = y1;
+                y1 = y;
+
+                return y;
+            }
+        };
+
+        /// One set of coefficients, already divided by a0.
+        struct Coefficients {
+            Sample b0;
+            Sample b1;
+            Sample b2;
+            Sample a1;
+            Sample a2;
+
+            Sample apply(History const& history, Sample const x) const noexcept
+            {
+                return (
+                    b0 * x
+                    + b1 * history.x1
+                    + b2 * history.x2
+                    - a1 * history.y1
+                    - a2 * history.y2
+                );
+            }
+        };
+
+        History load_history(Integer const c) const noexcept;
+        void store_history(Integer const c, History const& history) noexcept;
+        Coefficients constant_coefficients() const noexcept;
+
         void render_two_channels_constant(
             Integer const first_sample_index,
             Integer const last_sample_index,
@@ -1072,59 +1115,36 @@ void BiquadFilter<InputSignalProducerClass>::render_channel(
 
     Sample const* const x_buffer = this->input_buffer[c];
     Sample* const y_buffer = buffer[c];
-
-    Sample x1 = x_n_m1[c];
-    Sample x2 = x_n_m2[c];
-    Sample y1 = y_n_m1[c];
-    Sample y2 = y_n_m2[c];
+    History history = load_history(c);
 
     if constexpr (are_constant) {
-        Sample const b0 = b0_in_use[0];
-        Sample const b1 = b1_in_use[0];
-        Sample const b2 = b2_in_use[0];
-        Sample const a1 = a1_in_use[0];
-        Sample const a2 = a2_in_use[0];
+        Coefficients const coefficients = constant_coefficients();
 
         for (Integer j = first_sample_index; j != last_sample_index; ++j) {
             Sample const x = x_buffer[j];
-            Sample const y = b0 * x + b1 * x1 + b2 * x2 - a1 * y1 - a2 * y2;
 
-            y_buffer[j] = y;
-            x2 = x1;
-            x1 = x;
-            y2 = y1;
-            y1 = y;
+            y_buffer[j] = history.advance(x, coefficients.apply(history, x));
         }
     } else {
         for (Integer j = first_sample_index; j != last_sample_index; ++j) {
             Sample const x = x_buffer[j];
-            Sample const y = (
-                b0_in_use[j] * x
-                + b1_in_use[j] * x1
-                + b2_in_use[j] * x2
-                - a1_in_use[j] * y1
-                - a2_in_use[j] * y2
-            );
+            Coefficients const coefficients = {
+                b0_in_use[j], b1_in_use[j], b2_in_use[j], a1_in_use[j], a2_in_use[j]
+            };
+            Sample const y = coefficients.apply(history, x);
 
             if (!(std::fabs(y) < RUNAWAY_LIMIT)) {
                 y_buffer[j] = 0.0;
-                x2 = x1 = y2 = y1 = 0.0;
+                history = History{0.0, 0.0, 0.0, 0.0};
 
                 continue;
             }
 
-            y_buffer[j] = y;
-            x2 = x1;
-            x1 = x;
-            y2 = y1;
-            y1 = y;
+            y_buffer[j] = history.advance(x, y);
         }
     }
 
-    x_n_m1[c] = flush(x1);
-    x_n_m2[c] = flush(x2);
-    y_n_m1[c] = flush(y1);
-    y_n_m2[c] = flush(y2);
+    store_history(c, history);
 }
 
 
@@ -1143,48 +1163,53 @@ void BiquadFilter<InputSignalProducerClass>::render_two_channels_constant(
         return;
     }
 
-    Sample const b0 = b0_in_use[0];
-    Sample const b1 = b1_in_use[0];
-    Sample const b2 = b2_in_use[0];
-    Sample const a1 = a1_in_use[0];
-    Sample const a2 = a2_in_use[0];
-
-    Sample const* const l_in = this->input_buffer[0];
-    Sample const* const r_in = this->input_buffer[1];
-    Sample* const l_out = buffer[0];
-    Sample* const r_out = buffer[1];
-
-    Sample l_x1 = x_n_m1[0], l_x2 = x_n_m2[0], l_y1 = y_n_m1[0], l_y2 = y_n_m2[0];
-    Sample r_x1 = x_n_m1[1], r_x2 = x_n_m2[1], r_y1 = y_n_m1[1], r_y2 = y_n_m2[1];
+    Coefficients const coefficients = constant_coefficients();
+    Sample const* const left_in = this->input_buffer[0];
+    Sample const* const right_in = this->input_buffer[1];
+    Sample* const left_out = buffer[0];
+    Sample* const right_out = buffer[1];
+    History left = load_history(0);
+    History right = load_history(1);
 
     for (Integer j = first_sample_index; j != last_sample_index; ++j) {
-        Sample const l_x = l_in[j];
-        Sample const r_x = r_in[j];
-        Sample const l_y = b0 * l_x + b1 * l_x1 + b2 * l_x2 - a1 * l_y1 - a2 * l_y2;
-        Sample const r_y = b0 * r_x + b1 * r_x1 + b2 * r_x2 - a1 * r_y1 - a2 * r_y2;
+        Sample const left_x = left_in[j];
+        Sample const right_x = right_in[j];
 
-        l_out[j] = l_y;
-        r_out[j] = r_y;
-        l_x2 = l_x1;
-        l_x1 = l_x;
-        l_y2 = l_y1;
-        l_y1 = l_y;
-        r_x2 = r_x1;
-        r_x1 = r_x;
-        r_y2 = r_y1;
-        r_y1 = r_y;
+        left_out[j] = left.advance(left_x, coefficients.apply(left, left_x));
+        right_out[j] = right.advance(right_x, coefficients.apply(right, right_x));
     }
 
-    x_n_m1[0] = flush(l_x1);
-    x_n_m2[0] = flush(l_x2);
-    y_n_m1[0] = flush(l_y1);
-    y_n_m2[0] = flush(l_y2);
-    x_n_m1[1] = flush(r_x1);
-    x_n_m2[1] = flush(r_x2);
-    y_n_m1[1] = flush(r_y1);
-    y_n_m2[1] = flush(r_y2);
+    store_history(0, left);
+    store_history(1, right);
 }
 
+
+template<class InputSignalProducerClass>
+typename BiquadFilter<InputSignalProducerClass>::History
+BiquadFilter<InputSignalProducerClass>::load_history(Integer const c) const noexcept
+{
+    return History{x_n_m1[c], x_n_m2[c], y_n_m1[c], y_n_m2[c]};
+}
+
+
+template<class InputSignalProducerClass>
+void BiquadFilter<InputSignalProducerClass>::store_history(
+        Integer const c,
+        History const& history
+) noexcept {
+    x_n_m1[c] = flush(history.x1);
+    x_n_m2[c] = flush(history.x2);
+    y_n_m1[c] = flush(history.y1);
+    y_n_m2[c] = flush(history.y2);
+}
+
+
+template<class InputSignalProducerClass>
+typename BiquadFilter<InputSignalProducerClass>::Coefficients
+BiquadFilter<InputSignalProducerClass>::constant_coefficients() const noexcept
+{
+    return Coefficients{b0_in_use[0], b1_in_use[0], b2_in_use[0], a1_in_use[0], a2_in_use[0]};
+}
 
 template<class InputSignalProducerClass>
 Sample BiquadFilter<InputSignalProducerClass>::flush(Sample const value) noexcept
