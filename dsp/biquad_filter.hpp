@@ -694,9 +694,9 @@ bool BiquadFilter<InputSignalProducerClass>::initialize_type_rendering(
     /*
     The coefficients depend on nothing but the three values (the limits stay put within a
     round), so a sample whose values equal those of the one before it (a controller resting
-    within the block, a parameter that the type ignores) reuses its coefficients.
+    within the block, a parameter that the type ignores) reuses its coefficients. Not a number
+    equals nothing, so the first sample is always computed.
     */
-    /* Not a number equals nothing: the first sample is always computed. */
     Number const none = std::numeric_limits<Number>::quiet_NaN();
     Frequency previous_frequency = none;
     Number previous_q = none;

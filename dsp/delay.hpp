@@ -488,8 +488,8 @@ void Delay<InputSignalProducerClass>::render(
 /*
 Math::lookup_periodic() without its library floor(), which plain x86-64 cannot inline: within
 one turn of the ring either side of 0 (every read of a delay shorter than the ring), the floor
-is the truncation, one less for a negative fraction. Zeros and anything farther take the
-general lookup, so every value is the same as its.
+is the truncation, one less for a negative fraction. Zeros (whose sign the floor keeps) and
+anything farther take the general lookup, so every value equals the general lookup's.
 */
 template<class InputSignalProducerClass>
 Sample Delay<InputSignalProducerClass>::read_ring(

@@ -44,7 +44,8 @@ class EventHandler
  * All voices of one part share one Params object (the leaders); each voice holds its own
  * followers, so that envelopes run per voice while values, LFOs and controllers are shared.
  * Panning gains and the volume are computed once per rendered stretch when PAN and VOL are
- * constant for the block, and per sample otherwise.
+ * constant for the block, and per sample otherwise (the gains once for all voices of the part
+ * that pan alike).
  */
 template<class ModulatorSignalProducerClass>
 class Voice : public SignalProducer
