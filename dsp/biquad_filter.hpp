@@ -28,6 +28,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <string>
 
 #include "dsp/filter.hpp"
@@ -239,6 +240,7 @@ class BiquadFilter : public Filter<InputSignalProducerClass>
             Number const a2
         ) noexcept;
 
+        void copy_previous_coefficient_samples(Integer const index) noexcept;
         void store_pass_coefficient_samples(Integer const index) noexcept;
         void store_zero_coefficient_samples(Integer const index) noexcept;
         void store_gain_coefficient_samples(Integer const index, Number const gain_value) noexcept;
@@ -253,6 +255,55 @@ class BiquadFilter : public Filter<InputSignalProducerClass>
         template<bool are_constant>
         void render_channel(
             Integer const channel,
+            Integer const first_sample_index,
+            Integer const last_sample_index,
+            Sample** buffer
+        ) noexcept;
+
+        /// The last two inputs and outputs of one channel, hoisted into locals.
+        struct History {
+            Sample x1;
+            Sample x2;
+            Sample y1;
+            Sample y2;
+
+            /// Shifts in the sample x and its output y; answers y.
+            Sample advance(Sample const x, Sample const y) noexcept
+            {
+                x2 = x1;
+                x1 = x;
+                y2 = y1;
+                y1 = y;
+
+                return y;
+            }
+        };
+
+        /// One set of coefficients, already divided by a0.
+        struct Coefficients {
+            Sample b0;
+            Sample b1;
+            Sample b2;
+            Sample a1;
+            Sample a2;
+
+            Sample apply(History const& history, Sample const x) const noexcept
+            {
+                return (
+                    b0 * x
+                    + b1 * history.x1
+                    + b2 * history.x2
+                    - a1 * history.y1
+                    - a2 * history.y2
+                );
+            }
+        };
+
+        History load_history(Integer const c) const noexcept;
+        void store_history(Integer const c, History const& history) noexcept;
+        Coefficients constant_coefficients() const noexcept;
+
+        void render_two_channels_constant(
             Integer const first_sample_index,
             Integer const last_sample_index,
             Sample** buffer
@@ -640,13 +691,37 @@ bool BiquadFilter<InputSignalProducerClass>::initialize_type_rendering(
         relevance.gain ? FloatParam::produce<FloatParam>(&gain, round, sample_count)[0] : nullptr
     );
 
+    /*
+    The coefficients depend on nothing but the three values (the limits stay put within a
+    round), so a sample whose values equal those of the one before it (a controller resting
+    within the block, a parameter that the type ignores) reuses its coefficients. Not a number
+    equals nothing, so the first sample is always computed.
+    */
+    Number const none = std::numeric_limits<Number>::quiet_NaN();
+    Frequency previous_frequency = none;
+    Number previous_q = none;
+    Number previous_gain = none;
+
     for (Integer i = 0; i != sample_count; ++i) {
-        decide<type, true>(
-            frequency_buffer[i],
-            relevance.q ? q_buffer[i] : 0.0,
-            relevance.gain ? gain_buffer[i] : 0.0,
-            i
-        );
+        Frequency const frequency_value = frequency_buffer[i];
+        Number const q_value = relevance.q ? q_buffer[i] : 0.0;
+        Number const gain_value = relevance.gain ? gain_buffer[i] : 0.0;
+
+        if (
+                frequency_value == previous_frequency
+                && q_value == previous_q
+                && gain_value == previous_gain
+        ) {
+            copy_previous_coefficient_samples(i);
+
+            continue;
+        }
+
+        decide<type, true>(frequency_value, q_value, gain_value, i);
+
+        previous_frequency = frequency_value;
+        previous_q = q_value;
+        previous_gain = gain_value;
     }
 
     return false;
@@ -805,6 +880,18 @@ void BiquadFilter<InputSignalProducerClass>::store_coefficients(
     b2_buffer[index] = b2 * a0_inv;
     a1_buffer[index] = a1 * a0_inv;
     a2_buffer[index] = a2 * a0_inv;
+}
+
+
+template<class InputSignalProducerClass>
+void BiquadFilter<InputSignalProducerClass>::copy_previous_coefficient_samples(
+        Integer const index
+) noexcept {
+    b0_buffer[index] = b0_buffer[index - 1];
+    b1_buffer[index] = b1_buffer[index - 1];
+    b2_buffer[index] = b2_buffer[index - 1];
+    a1_buffer[index] = a1_buffer[index - 1];
+    a2_buffer[index] = a2_buffer[index - 1];
 }
 
 
@@ -998,6 +1085,12 @@ void BiquadFilter<InputSignalProducerClass>::render(
         return;
     }
 
+    if (are_coefficients_constant && this->channels == 2) {
+        render_two_channels_constant(first_sample_index, last_sample_index, buffer);
+
+        return;
+    }
+
     for (Integer c = 0; c != this->channels; ++c) {
         if (are_coefficients_constant) {
             render_channel<true>(c, first_sample_index, last_sample_index, buffer);
@@ -1022,61 +1115,101 @@ void BiquadFilter<InputSignalProducerClass>::render_channel(
 
     Sample const* const x_buffer = this->input_buffer[c];
     Sample* const y_buffer = buffer[c];
-
-    Sample x1 = x_n_m1[c];
-    Sample x2 = x_n_m2[c];
-    Sample y1 = y_n_m1[c];
-    Sample y2 = y_n_m2[c];
+    History history = load_history(c);
 
     if constexpr (are_constant) {
-        Sample const b0 = b0_in_use[0];
-        Sample const b1 = b1_in_use[0];
-        Sample const b2 = b2_in_use[0];
-        Sample const a1 = a1_in_use[0];
-        Sample const a2 = a2_in_use[0];
+        Coefficients const coefficients = constant_coefficients();
 
         for (Integer j = first_sample_index; j != last_sample_index; ++j) {
             Sample const x = x_buffer[j];
-            Sample const y = b0 * x + b1 * x1 + b2 * x2 - a1 * y1 - a2 * y2;
 
-            y_buffer[j] = y;
-            x2 = x1;
-            x1 = x;
-            y2 = y1;
-            y1 = y;
+            y_buffer[j] = history.advance(x, coefficients.apply(history, x));
         }
     } else {
         for (Integer j = first_sample_index; j != last_sample_index; ++j) {
             Sample const x = x_buffer[j];
-            Sample const y = (
-                b0_in_use[j] * x
-                + b1_in_use[j] * x1
-                + b2_in_use[j] * x2
-                - a1_in_use[j] * y1
-                - a2_in_use[j] * y2
-            );
+            Coefficients const coefficients = {
+                b0_in_use[j], b1_in_use[j], b2_in_use[j], a1_in_use[j], a2_in_use[j]
+            };
+            Sample const y = coefficients.apply(history, x);
 
             if (!(std::fabs(y) < RUNAWAY_LIMIT)) {
                 y_buffer[j] = 0.0;
-                x2 = x1 = y2 = y1 = 0.0;
+                history = History{0.0, 0.0, 0.0, 0.0};
 
                 continue;
             }
 
-            y_buffer[j] = y;
-            x2 = x1;
-            x1 = x;
-            y2 = y1;
-            y1 = y;
+            y_buffer[j] = history.advance(x, y);
         }
     }
 
-    x_n_m1[c] = flush(x1);
-    x_n_m2[c] = flush(x2);
-    y_n_m1[c] = flush(y1);
-    y_n_m2[c] = flush(y2);
+    store_history(c, history);
 }
 
+
+/*
+The same recursion as render_channel<true>() for a stereo signal, both channels in one loop: each
+sample waits for the one before it in its own channel, so two independent channels side by side
+take little longer than one.
+*/
+template<class InputSignalProducerClass>
+void BiquadFilter<InputSignalProducerClass>::render_two_channels_constant(
+        Integer const first_sample_index,
+        Integer const last_sample_index,
+        Sample** buffer
+) noexcept {
+    if (first_sample_index >= last_sample_index) {
+        return;
+    }
+
+    Coefficients const coefficients = constant_coefficients();
+    Sample const* const left_in = this->input_buffer[0];
+    Sample const* const right_in = this->input_buffer[1];
+    Sample* const left_out = buffer[0];
+    Sample* const right_out = buffer[1];
+    History left = load_history(0);
+    History right = load_history(1);
+
+    for (Integer j = first_sample_index; j != last_sample_index; ++j) {
+        Sample const left_x = left_in[j];
+        Sample const right_x = right_in[j];
+
+        left_out[j] = left.advance(left_x, coefficients.apply(left, left_x));
+        right_out[j] = right.advance(right_x, coefficients.apply(right, right_x));
+    }
+
+    store_history(0, left);
+    store_history(1, right);
+}
+
+
+template<class InputSignalProducerClass>
+typename BiquadFilter<InputSignalProducerClass>::History
+BiquadFilter<InputSignalProducerClass>::load_history(Integer const c) const noexcept
+{
+    return History{x_n_m1[c], x_n_m2[c], y_n_m1[c], y_n_m2[c]};
+}
+
+
+template<class InputSignalProducerClass>
+void BiquadFilter<InputSignalProducerClass>::store_history(
+        Integer const c,
+        History const& history
+) noexcept {
+    x_n_m1[c] = flush(history.x1);
+    x_n_m2[c] = flush(history.x2);
+    y_n_m1[c] = flush(history.y1);
+    y_n_m2[c] = flush(history.y2);
+}
+
+
+template<class InputSignalProducerClass>
+typename BiquadFilter<InputSignalProducerClass>::Coefficients
+BiquadFilter<InputSignalProducerClass>::constant_coefficients() const noexcept
+{
+    return Coefficients{b0_in_use[0], b1_in_use[0], b2_in_use[0], a1_in_use[0], a2_in_use[0]};
+}
 
 template<class InputSignalProducerClass>
 Sample BiquadFilter<InputSignalProducerClass>::flush(Sample const value) noexcept

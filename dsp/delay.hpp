@@ -29,6 +29,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 #include "dsp/filter.hpp"
 #include "dsp/math.hpp"
@@ -90,6 +91,8 @@ class Delay : public Filter<InputSignalProducerClass>
         static constexpr Sample FLUSH_LIMIT = 1e-24;
 
         static Sample flush(Sample const sample) noexcept;
+
+        static Sample read_ring(Sample const* const ring, int const size, Number const position) noexcept;
 
         void initialize_instance();
 
@@ -464,16 +467,14 @@ void Delay<InputSignalProducerClass>::render(
             Number position = read_index - time.get_value() * sample_rate;
 
             for (Integer k = first_sample_index; k != last_sample_index; ++k) {
-                out[k] = Math::lookup_periodic(ring, size, position);
+                out[k] = read_ring(ring, size, position);
                 position += 1.0;
             }
         } else {
             Number position = read_index;
 
             for (Integer k = first_sample_index; k != last_sample_index; ++k) {
-                out[k] = Math::lookup_periodic(
-                    ring, size, position - time_buffer[k] * sample_rate
-                );
+                out[k] = read_ring(ring, size, position - time_buffer[k] * sample_rate);
                 position += 1.0;
             }
         }
@@ -482,6 +483,45 @@ void Delay<InputSignalProducerClass>::render(
     apply_gain(first_sample_index, last_sample_index, buffer);
 
     read_index += (Number)(last_sample_index - first_sample_index);
+}
+
+
+/*
+Math::lookup_periodic() without its library floor(), which plain x86-64 cannot inline: within
+one turn of the ring either side of 0 (every read of a delay shorter than the ring), the floor
+is the truncation, one less for a negative fraction. Zeros (whose sign the floor keeps) and
+anything farther take the general lookup, so every value equals the general lookup's.
+*/
+template<class InputSignalProducerClass>
+Sample Delay<InputSignalProducerClass>::read_ring(
+        Sample const* const ring,
+        int const size,
+        Number const position
+) noexcept {
+    Number const turn = (Number)size;
+
+    if (!(position > -turn && position < turn && position != 0.0)) {
+        return Math::lookup_periodic(ring, size, position);
+    }
+
+    std::int64_t i = (std::int64_t)position;
+    Number floor = (Number)i;
+
+    if (floor > position) {
+        floor -= 1.0;
+        --i;
+    }
+
+    Number const weight = position - floor;
+
+    if (i < 0) {
+        i += (std::int64_t)size;
+    }
+
+    Sample const current = ring[i];
+    Sample const next = i + 1 == (std::int64_t)size ? ring[0] : ring[i + 1];
+
+    return current + weight * (next - current);
 }
 
 

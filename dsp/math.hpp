@@ -61,6 +61,9 @@ class Math
 
         static double detune(double const frequency, double const cents) noexcept;
 
+        /// What detune() multiplies the frequency by, for reuse while the cents stay put.
+        static double detuning_ratio(double const cents) noexcept;
+
         static double combine(double const weight, double const a, double const b) noexcept;
 
         static double distort(double const level, double const x) noexcept;
@@ -257,7 +260,13 @@ inline double Math::pow_10_inv(double const x) noexcept
 
 inline double Math::detune(double const frequency, double const cents) noexcept
 {
-    return frequency * std::exp(cents * CENTS_TO_OCTAVES * LN_OF_2);
+    return frequency * detuning_ratio(cents);
+}
+
+
+inline double Math::detuning_ratio(double const cents) noexcept
+{
+    return std::exp(cents * CENTS_TO_OCTAVES * LN_OF_2);
 }
 
 

@@ -565,6 +565,17 @@ void Oscillator<ModulatorSignalProducerClass, is_lfo>::compute_frequency_buffer(
     Number const detune_value = detune.get_value();
     Number const fine_detune_value = fine_detune.get_value();
 
+    /* Only the frequency moves: the exponential of the detune is the same for every sample. */
+    if (detune_buffer == nullptr && fine_detune_buffer == nullptr) {
+        Number const ratio = Math::detuning_ratio(detune_value + fine_detune_value);
+
+        for (Integer i = 0; i != sample_count; ++i) {
+            computed_frequency_buffer[i] = frequency_buffer[i] * ratio;
+        }
+
+        return;
+    }
+
     for (Integer i = 0; i != sample_count; ++i) {
         Number const f = frequency_buffer != nullptr ? frequency_buffer[i] : frequency_value;
         Number const d = detune_buffer != nullptr ? detune_buffer[i] : detune_value;

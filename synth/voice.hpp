@@ -3,7 +3,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <string>
+#include <vector>
 
 #include "dsp/dsp.hpp"
 
@@ -42,7 +44,8 @@ class EventHandler
  * All voices of one part share one Params object (the leaders); each voice holds its own
  * followers, so that envelopes run per voice while values, LFOs and controllers are shared.
  * Panning gains and the volume are computed once per rendered stretch when PAN and VOL are
- * constant for the block, and per sample otherwise.
+ * constant for the block, and per sample otherwise (the gains once for all voices of the part
+ * that pan alike).
  */
 template<class ModulatorSignalProducerClass>
 class Voice : public SignalProducer
@@ -99,6 +102,24 @@ class Voice : public SignalProducer
                 FloatParam filter_2_frequency;
                 FloatParam filter_2_q;
                 FloatParam filter_2_gain;
+
+                /*
+                The equal-power gains that the part's voices last computed at each sample
+                index, with the position that they belong to. The voices of a part mostly pan
+                alike (the same panning controller, the same note panning), so the table sines
+                then run once per sample instead of once per voice and sample.
+                */
+                class PanningMemo
+                {
+                    public:
+                        void set_size(Integer const size);
+
+                        std::vector<Number> positions;
+                        std::vector<Number> left_gains;
+                        std::vector<Number> right_gains;
+                };
+
+                PanningMemo panning_memo;
         };
 
         /// Applies the volume and the note's velocity factor to filter_2's mono output.
@@ -150,6 +171,7 @@ class Voice : public SignalProducer
         void note_off(Seconds const time_offset, Midi::Note const note, Number const velocity) noexcept;
 
         virtual void reset() noexcept override;
+        virtual void set_block_size(Integer const new_block_size) override;
 
         /// True while the voice has to be rendered: a note is on, or its release still sounds.
         bool is_sounding() const noexcept;
@@ -252,6 +274,22 @@ Voice<ModulatorSignalProducerClass>::Params::Params(std::string const& name)
     filter_2_q(name + "F2Q", 0.0, 30.0, 1.0),
     filter_2_gain(name + "F2G", -48.0, 24.0, 0.0)
 {
+}
+
+
+template<class ModulatorSignalProducerClass>
+void Voice<ModulatorSignalProducerClass>::Params::PanningMemo::set_size(Integer const size)
+{
+    std::size_t const new_size = (std::size_t)std::max((Integer)0, size);
+
+    if (positions.size() >= new_size) {
+        return;
+    }
+
+    /* Not a number equals nothing, so a fresh entry is never taken for a computed one. */
+    positions.assign(new_size, std::numeric_limits<Number>::quiet_NaN());
+    left_gains.assign(new_size, 0.0);
+    right_gains.assign(new_size, 0.0);
 }
 
 
@@ -403,6 +441,8 @@ Voice<ModulatorSignalProducerClass>::Voice(
     register_child(wavefolder);
     register_child(filter_2);
     register_child(volume_applier);
+
+    param_leaders.panning_memo.set_size(block_size);
 }
 
 
@@ -624,6 +664,15 @@ void Voice<ModulatorSignalProducerClass>::reset() noexcept
 
 
 template<class ModulatorSignalProducerClass>
+void Voice<ModulatorSignalProducerClass>::set_block_size(Integer const new_block_size)
+{
+    SignalProducer::set_block_size(new_block_size);
+
+    param_leaders.panning_memo.set_size(new_block_size);
+}
+
+
+template<class ModulatorSignalProducerClass>
 Sample const* const* Voice<ModulatorSignalProducerClass>::initialize_rendering(
         Integer const round,
         Integer const sample_count
@@ -674,12 +723,35 @@ void Voice<ModulatorSignalProducerClass>::render(
     } else {
         Sample const* const pannings = panning_buffer;
         Number const note_panning = this->note_panning;
+        typename Params::PanningMemo& memo = param_leaders.panning_memo;
+        Integer const memo_size = (Integer)memo.positions.size();
+        Number* const positions = memo.positions.data();
+        Number* const left_gains = memo.left_gains.data();
+        Number* const right_gains = memo.right_gains.data();
 
         for (Integer i = first_sample_index; i != last_sample_index; ++i) {
-            Number const angle = (clamp_panning(pannings[i] + note_panning) + 1.0) * PI_QUARTER;
+            Number const position = pannings[i] + note_panning;
 
-            left[i] = mono[i] * Math::sin(angle + PI_HALF);
-            right[i] = mono[i] * Math::sin(angle);
+            /* Positions that compare equal (even 0 and -0) give the same angle. */
+            if (i >= memo_size || !(positions[i] == position)) {
+                Number const angle = (clamp_panning(position) + 1.0) * PI_QUARTER;
+                Number const left_gain = Math::sin(angle + PI_HALF);
+                Number const right_gain = Math::sin(angle);
+
+                left[i] = mono[i] * left_gain;
+                right[i] = mono[i] * right_gain;
+
+                if (i < memo_size) {
+                    positions[i] = position;
+                    left_gains[i] = left_gain;
+                    right_gains[i] = right_gain;
+                }
+
+                continue;
+            }
+
+            left[i] = mono[i] * left_gains[i];
+            right[i] = mono[i] * right_gains[i];
         }
     }
 }

@@ -306,4 +306,90 @@ TEST_F(VoiceTest, ResetSilencesAndTurnsTheVoiceOff)
     EXPECT_EQ(Spectrum::peak(render(1024).left), 0.0);
 }
 
+
+
+/// One part of several voices on the given notes, sharing their parameter leaders.
+class Part
+{
+    public:
+        explicit Part(std::vector<int> const& notes) : params("M"), placeholder("", 0.0, 0.0, 0.0)
+        {
+            for (int note = 0; note != 128; ++note) {
+                frequencies[note] = 440.0 * std::pow(2.0, ((double)note - 69.0) / 12.0);
+            }
+
+            params.width.set_value(1.0);
+            params.amplitude.set_value(1.0);
+            params.volume.set_value(1.0);
+
+            for (int const note : notes) {
+                voices.emplace_back(
+                    new ModulatorVoice(
+                        frequencies, 128, params, &filter_1_cache, &filter_2_cache, nullptr,
+                        placeholder, placeholder, placeholder
+                    )
+                );
+                voices.back()->set_block_size(BLOCK_SIZE);
+                voices.back()->set_sample_rate(SAMPLE_RATE);
+                voices.back()->note_on(0.0, (Midi::Note)note, 1.0, (Midi::Note)note);
+            }
+
+            /* A sweep across the panorama: the panning differs from sample to sample. */
+            params.panning.set_value(-1.0);
+            params.panning.schedule_linear_ramp(0.05, 1.0);
+        }
+
+        /// The last voice's stereo output, rendered after the others in every round.
+        StereoSignal render_last(Integer const blocks)
+        {
+            StereoSignal signal;
+
+            for (Integer round = 0; round != blocks; ++round) {
+                for (std::unique_ptr<ModulatorVoice>& voice : voices) {
+                    Sample const* const* const block = SignalProducer::produce<ModulatorVoice>(
+                        voice.get(), round, BLOCK_SIZE
+                    );
+
+                    if (voice == voices.back()) {
+                        signal.left.insert(signal.left.end(), block[0], block[0] + BLOCK_SIZE);
+                        signal.right.insert(signal.right.end(), block[1], block[1] + BLOCK_SIZE);
+                    }
+                }
+            }
+
+            return signal;
+        }
+
+    private:
+        Frequency frequencies[128];
+        ModulatorVoice::Params params;
+        BiquadFilterSharedCache filter_1_cache;
+        BiquadFilterSharedCache filter_2_cache;
+        FloatParam placeholder;
+        std::vector<std::unique_ptr<ModulatorVoice>> voices;
+};
+
+
+TEST(VoicePanning, EachVoiceOfAPartPansByItsOwnPositionWhileThePanningMoves)
+{
+    Integer const blocks = 24;
+    StereoSignal const alone = Part({60}).render_last(blocks);
+
+    ASSERT_GT(Spectrum::peak(alone.left), 0.1);
+    ASSERT_GT(Spectrum::peak(alone.right), 0.1);
+
+    /* Other notes sit elsewhere under the width; the same note pans alike. */
+    std::vector<int> const others_cases[] = {{30}, {60}, {30, 60, 90, 60}};
+
+    for (std::vector<int> notes : others_cases) {
+        SCOPED_TRACE(::testing::Message() << "voices before it: " << notes.size());
+
+        notes.push_back(60);
+        StereoSignal const among_others = Part(notes).render_last(blocks);
+
+        EXPECT_EQ(among_others.left, alone.left);
+        EXPECT_EQ(among_others.right, alone.right);
+    }
+}
+
 }
