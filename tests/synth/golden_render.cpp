@@ -87,6 +87,25 @@ class HashingDriver : public SynthDriver
 };
 
 
+/*
+The Windows module's runtime library rounds some of the mathematical functions differently, so
+its sound has hashes of its own.
+*/
+template<typename Hash>
+Hash on_this_platform(Hash const hash, Hash const windows_hash)
+{
+#ifdef _WIN32
+    (void)hash;
+
+    return windows_hash;
+#else
+    (void)windows_hash;
+
+    return hash;
+#endif
+}
+
+
 std::string hex(std::uint64_t const value)
 {
     char text[19];
@@ -195,6 +214,7 @@ struct BenchmarkCase
     char const* patch;
     int notes;
     std::uint64_t hash;
+    std::uint64_t windows_hash;
 };
 
 
@@ -233,7 +253,7 @@ TEST_P(BenchmarkRender, EverySampleIsAsBefore)
         hash.add(synth->generate_samples(round, BLOCK_SIZE), BLOCK_SIZE);
     }
 
-    EXPECT_EQ(hex(render.hash), hex(hash.value()));
+    EXPECT_EQ(hex(on_this_platform(render.hash, render.windows_hash)), hex(hash.value()));
 }
 
 
@@ -241,10 +261,10 @@ INSTANTIATE_TEST_SUITE_P(
     Benchmarks,
     BenchmarkRender,
     ::testing::Values(
-        BenchmarkCase{"idle", nullptr, 0, 0x1dab6167c2a7a325ULL},
-        BenchmarkCase{"default_patch_1_note", nullptr, 1, 0xefbeedb761896b7aULL},
-        BenchmarkCase{"default_patch_16_notes", nullptr, 16, 0xf633eccc542a3f79ULL},
-        BenchmarkCase{"every_stage_16_notes", EVERY_STAGE_PATCH, 16, 0x182e8315afc9a9aaULL}
+        BenchmarkCase{"idle", nullptr, 0, 0x1dab6167c2a7a325ULL, 0x1dab6167c2a7a325ULL},
+        BenchmarkCase{"default_patch_1_note", nullptr, 1, 0xefbeedb761896b7aULL, 0x940311f97d60cffcULL},
+        BenchmarkCase{"default_patch_16_notes", nullptr, 16, 0xf633eccc542a3f79ULL, 0x0661c62be344f86dULL},
+        BenchmarkCase{"every_stage_16_notes", EVERY_STAGE_PATCH, 16, 0x182e8315afc9a9aaULL, 0x0bfaffe2ee7919c4ULL}
     ),
     [](::testing::TestParamInfo<BenchmarkCase> const& info) { return std::string(info.param.name); }
 );
@@ -313,6 +333,7 @@ Score read_score(std::string const& text)
 
 
 constexpr std::uint64_t DEMO_HASH = 0x298dc6c4726f7878ULL;
+constexpr std::uint64_t WINDOWS_DEMO_HASH = 0x3946ba2962c4621eULL;
 
 
 TEST(DemoRender, EverySampleIsAsBefore)
@@ -341,7 +362,7 @@ TEST(DemoRender, EverySampleIsAsBefore)
     performance.sort();
     play(performance, score.block_size, driver);
 
-    EXPECT_EQ(hex(DEMO_HASH), hex(driver.hash.value()));
+    EXPECT_EQ(hex(on_this_platform(DEMO_HASH, WINDOWS_DEMO_HASH)), hex(driver.hash.value()));
 }
 
 
@@ -456,17 +477,36 @@ std::uint64_t const SWEEP_HASHES[] = {
     0xae72294b1ca8a64fULL, 0x7dffec777b432122ULL,
 };
 
+std::uint64_t const WINDOWS_SWEEP_HASHES[] = {
+    0x506c72ac8361d2e5ULL, 0xed184a6652861cf1ULL, 0xfb8f7c8d3b27e716ULL, 0xe9aa9284d3768bdcULL,
+    0x1c92476468e00925ULL, 0xa28f038756635a97ULL, 0xf2f3bc8c47a29e37ULL, 0xb46702eec82b8065ULL,
+    0xc2ca4b8a1db66978ULL, 0x017f6f2bdebbaea1ULL, 0xf3a0e2053c2a13a5ULL, 0xeb5411779a24756fULL,
+    0x7d43722261517c58ULL, 0x4102c1ecdc98fa81ULL, 0x8f2df265afbfced0ULL, 0xf82f84f1f5f192b3ULL,
+    0xebf69fe939729bb8ULL, 0xe2290e87912541cbULL, 0xbd31f3c2d4d09747ULL, 0x29afa808843b3d2eULL,
+    0x12f49c616c2fccddULL, 0x89ec14d92f060414ULL, 0xf27f273a8ab3b5f7ULL, 0x7d6296e0155b015dULL,
+    0x89a86ff6cc1681b9ULL, 0x7aeaa79573fd9b3aULL, 0x41b3012ac8d134e9ULL, 0x8be4e99fbc9e4cc2ULL,
+    0xe0bad2b85acbe7c0ULL, 0xaeeed428100f2273ULL, 0xf72a149ec67be558ULL, 0x8eb1be62b30ef2d5ULL,
+    0xaddc1758917e5cc2ULL, 0xecc6117d65cd36c1ULL, 0x520bbb2e3436bf65ULL, 0x7ff462c3a2f058d5ULL,
+    0x5c6fc9ef7ff32d0bULL, 0xe8a3595f00e2b5beULL, 0xeff231a7bfae0e79ULL, 0xae04dab601122921ULL,
+    0x9cb23803b5118f28ULL, 0x3a06b3a67a387c23ULL, 0xae0df7064c88def1ULL, 0x32d5186d64e68a97ULL,
+    0x00db1f8645c63710ULL, 0xc0adf70a836ed8bdULL, 0x6e1aa7390ca145d2ULL, 0x17617b71f1d9acfdULL,
+    0x8a6bd69a60f4e0f5ULL, 0x7e534f9947df704fULL,
+};
+
 
 TEST(SweepRender, EverySampleOfEverySweepIsAsBefore)
 {
     std::vector<SweepCase> const cases = sweep_cases();
 
+    std::uint64_t const* const hashes = on_this_platform(SWEEP_HASHES, WINDOWS_SWEEP_HASHES);
+
     ASSERT_EQ(sizeof(SWEEP_HASHES) / sizeof(SWEEP_HASHES[0]), cases.size());
+    ASSERT_EQ(sizeof(WINDOWS_SWEEP_HASHES) / sizeof(WINDOWS_SWEEP_HASHES[0]), cases.size());
 
     for (std::size_t i = 0; i != cases.size(); ++i) {
         SweepCase const& sweep = cases[i];
 
-        EXPECT_EQ(hex(SWEEP_HASHES[i]), hex(render_sweep(sweep)))
+        EXPECT_EQ(hex(hashes[i]), hex(render_sweep(sweep)))
             << "seed " << sweep.seed << ", sample rate " << sweep.sample_rate
             << ", block size " << sweep.block_size;
     }
