@@ -688,15 +688,21 @@ void Oscillator<ModulatorSignalProducerClass, is_lfo>::render_samples(
     Wavetable const* const table = wavetable;
     WavetableState state = wavetable_state;
 
+    /* At a constant frequency, the tables, the blend and the step are the same for every sample. */
+    Wavetable::Stride const constant_stride = (
+        is_frequency_constant ? table->stride(&state, computed_frequency) : Wavetable::Stride()
+    );
+
     for (Integer i = first_sample_index; i != last_sample_index; ++i) {
         Number const amplitude_i = (
             is_amplitude_constant ? computed_amplitude : computed_amplitude_buffer[i]
         );
-        Frequency const frequency_i = (
-            is_frequency_constant ? computed_frequency : computed_frequency_buffer[i]
-        );
         Number const phase_i = is_phase_constant ? phase_offset : phase_offset_buffer[i];
-        Sample const wave = table->lookup(&state, frequency_i, phase_i);
+        Sample const wave = (
+            is_frequency_constant
+                ? Wavetable::read(&state, constant_stride, phase_i)
+                : table->lookup(&state, computed_frequency_buffer[i], phase_i)
+        );
 
         if constexpr (is_lfo) {
             samples[i] = amplitude_i * (wave + 1.0);
