@@ -203,6 +203,16 @@ class Oscillator : public SignalProducer
             Sample* samples
         ) noexcept;
 
+        /// The loop of render_samples(): wave(i, phase offset) gives the
+        /// wave's next sample.
+        template<bool is_amplitude_constant, bool is_phase_constant, class Wave>
+        void render_wave(
+            Integer const first_sample_index,
+            Integer const last_sample_index,
+            Sample* samples,
+            Wave const& wave
+        ) noexcept;
+
         WavetableState wavetable_state;
         Wavetable const* wavetables[WAVEFORMS];
         Wavetable const* wavetable;
@@ -685,33 +695,88 @@ void Oscillator<ModulatorSignalProducerClass, is_lfo>::render_samples(
         Integer const last_sample_index,
         Sample* samples
 ) noexcept {
+    typedef Wavetable::Reading Reading;
+
+    constexpr bool A = is_amplitude_constant;
+    constexpr bool P = is_phase_constant;
+
+    Integer const first = first_sample_index;
+    Integer const last = last_sample_index;
     Wavetable const* const table = wavetable;
     WavetableState state = wavetable_state;
 
-    /* At a constant frequency, the tables, the blend and the step are the same for every sample. */
-    Wavetable::Stride const constant_stride = (
-        is_frequency_constant ? table->stride(&state, computed_frequency) : Wavetable::Stride()
-    );
+    if constexpr (is_frequency_constant) {
+        /* The tables, the blend and the step are the same for every sample: chosen once. */
+        Wavetable::Stride const stride = table->stride(&state, computed_frequency);
 
+        switch (stride.reading) {
+            case Reading::ONE:
+                render_wave<A, P>(first, last, samples, [](Integer, Number) { return 1.0; });
+                break;
+
+            case Reading::SILENCE:
+                render_wave<A, P>(first, last, samples, [](Integer, Number) { return 0.0; });
+                break;
+
+            case Reading::LINEAR:
+                if (stride.blends) {
+                    render_wave<A, P>(first, last, samples, [&](Integer, Number const phase) {
+                        return Wavetable::read_table<Reading::LINEAR, true>(&state, stride, phase);
+                    });
+                } else {
+                    render_wave<A, P>(first, last, samples, [&](Integer, Number const phase) {
+                        return Wavetable::read_table<Reading::LINEAR, false>(&state, stride, phase);
+                    });
+                }
+
+                break;
+
+            default:
+                if (stride.blends) {
+                    render_wave<A, P>(first, last, samples, [&](Integer, Number const phase) {
+                        return Wavetable::read_table<Reading::LAGRANGE, true>(&state, stride, phase);
+                    });
+                } else {
+                    render_wave<A, P>(first, last, samples, [&](Integer, Number const phase) {
+                        return Wavetable::read_table<Reading::LAGRANGE, false>(&state, stride, phase);
+                    });
+                }
+
+                break;
+        }
+    } else {
+        Sample const* const frequencies = computed_frequency_buffer;
+
+        render_wave<A, P>(first, last, samples, [&](Integer const i, Number const phase) {
+            return table->lookup(&state, frequencies[i], phase);
+        });
+    }
+
+    wavetable_state = state;
+}
+
+
+template<class ModulatorSignalProducerClass, bool is_lfo>
+template<bool is_amplitude_constant, bool is_phase_constant, class Wave>
+void Oscillator<ModulatorSignalProducerClass, is_lfo>::render_wave(
+        Integer const first_sample_index,
+        Integer const last_sample_index,
+        Sample* samples,
+        Wave const& wave
+) noexcept {
     for (Integer i = first_sample_index; i != last_sample_index; ++i) {
         Number const amplitude_i = (
             is_amplitude_constant ? computed_amplitude : computed_amplitude_buffer[i]
         );
         Number const phase_i = is_phase_constant ? phase_offset : phase_offset_buffer[i];
-        Sample const wave = (
-            is_frequency_constant
-                ? Wavetable::read(&state, constant_stride, phase_i)
-                : table->lookup(&state, computed_frequency_buffer[i], phase_i)
-        );
+        Sample const wave_i = wave(i, phase_i);
 
         if constexpr (is_lfo) {
-            samples[i] = amplitude_i * (wave + 1.0);
+            samples[i] = amplitude_i * (wave_i + 1.0);
         } else {
-            samples[i] = amplitude_i * wave;
+            samples[i] = amplitude_i * wave_i;
         }
     }
-
-    wavetable_state = state;
 }
 
 

@@ -36,6 +36,14 @@ be built before the standard waveforms when the module loads.
 #include "dsp/signal_producer.hpp"
 
 
+/* The reads of every sample must never cost a call, whatever the compiler's inlining budget. */
+#if defined(__GNUC__)
+#define QUIRN_ALWAYS_INLINE __attribute__((always_inline)) inline
+#else
+#define QUIRN_ALWAYS_INLINE inline
+#endif
+
+
 namespace QUIRN
 {
 
@@ -170,6 +178,15 @@ class Wavetable
             Number const phase_offset
         ) noexcept;
 
+        /// read() for a stride of the given reading (LINEAR or LAGRANGE) and
+        /// blend, for loops that choose them once.
+        template<Reading reading, bool blends>
+        QUIRN_ALWAYS_INLINE static Number read_table(
+            WavetableState* state,
+            Stride const& stride,
+            Number const phase_offset
+        ) noexcept;
+
         Integer get_partials() const noexcept;
 
         /// Sample j of table k (both are wrapped into range, for tests and
@@ -189,21 +206,21 @@ class Wavetable
         /// floating point, before any integer conversion, so that positions
         /// of any magnitude and sign land inside the table; a non-finite
         /// position reads as position 0.
-        static void split_position(
+        QUIRN_ALWAYS_INLINE static void split_position(
             Number const position,
             Integer& index,
             Number& fraction
         ) noexcept;
 
-        static Number wrap_around_table(Number const x) noexcept;
+        QUIRN_ALWAYS_INLINE static Number wrap_around_table(Number const x) noexcept;
 
-        static Number interpolate_linear(
+        QUIRN_ALWAYS_INLINE static Number interpolate_linear(
             Number const* const table,
             Integer const index,
             Number const fraction
         ) noexcept;
 
-        static Number interpolate_lagrange(
+        QUIRN_ALWAYS_INLINE static Number interpolate_lagrange(
             Number const* const table,
             Integer const index,
             Number const fraction
@@ -337,7 +354,7 @@ inline Number Wavetable::wrap_around(Number const x) const noexcept
 }
 
 
-inline Number Wavetable::wrap_around_table(Number const x) noexcept
+QUIRN_ALWAYS_INLINE Number Wavetable::wrap_around_table(Number const x) noexcept
 {
     /* The position mostly stays in range, where the reduction is x itself. */
     if (x >= 0.0 && x < SIZE_FLOAT) {
@@ -348,7 +365,7 @@ inline Number Wavetable::wrap_around_table(Number const x) noexcept
 }
 
 
-inline void Wavetable::split_position(
+QUIRN_ALWAYS_INLINE void Wavetable::split_position(
         Number const position,
         Integer& index,
         Number& fraction
@@ -456,13 +473,37 @@ inline Number Wavetable::read(
         Stride const& stride,
         Number const phase_offset
 ) noexcept {
-    if (stride.reading == Reading::ONE) {
-        return 1.0;
-    }
+    switch (stride.reading) {
+        case Reading::ONE:
+            return 1.0;
 
-    if (stride.reading == Reading::SILENCE) {
-        return 0.0;
+        case Reading::SILENCE:
+            return 0.0;
+
+        case Reading::LINEAR:
+            return (
+                stride.blends
+                    ? read_table<Reading::LINEAR, true>(state, stride, phase_offset)
+                    : read_table<Reading::LINEAR, false>(state, stride, phase_offset)
+            );
+
+        default:
+            return (
+                stride.blends
+                    ? read_table<Reading::LAGRANGE, true>(state, stride, phase_offset)
+                    : read_table<Reading::LAGRANGE, false>(state, stride, phase_offset)
+            );
     }
+}
+
+
+template<Wavetable::Reading reading, bool blends>
+QUIRN_ALWAYS_INLINE Number Wavetable::read_table(
+        WavetableState* state,
+        Stride const& stride,
+        Number const phase_offset
+) noexcept {
+    static_assert(reading == Reading::LINEAR || reading == Reading::LAGRANGE);
 
     Number const offset = std::isfinite(phase_offset) ? phase_offset : 0.0;
     Number const position = state->sample_index + offset;
@@ -472,29 +513,29 @@ inline Number Wavetable::read(
     state->sample_index = wrap_around_table(state->sample_index + stride.increment);
     split_position(position, index, fraction);
 
-    if (stride.reading == Reading::LINEAR) {
-        if (stride.blends) {
+    if constexpr (reading == Reading::LINEAR) {
+        if constexpr (blends) {
             Number const fewer = interpolate_linear(stride.fewer, index, fraction);
             Number const more = interpolate_linear(stride.more, index, fraction);
 
             return more + stride.weight * (fewer - more);
+        } else {
+            return interpolate_linear(stride.fewer, index, fraction);
         }
+    } else {
+        if constexpr (blends) {
+            Number const fewer = interpolate_lagrange(stride.fewer, index, fraction);
+            Number const more = interpolate_lagrange(stride.more, index, fraction);
 
-        return interpolate_linear(stride.fewer, index, fraction);
+            return more + stride.weight * (fewer - more);
+        } else {
+            return interpolate_lagrange(stride.fewer, index, fraction);
+        }
     }
-
-    if (stride.blends) {
-        Number const fewer = interpolate_lagrange(stride.fewer, index, fraction);
-        Number const more = interpolate_lagrange(stride.more, index, fraction);
-
-        return more + stride.weight * (fewer - more);
-    }
-
-    return interpolate_lagrange(stride.fewer, index, fraction);
 }
 
 
-inline Number Wavetable::interpolate_linear(
+QUIRN_ALWAYS_INLINE Number Wavetable::interpolate_linear(
         Number const* const table,
         Integer const index,
         Number const fraction
@@ -506,7 +547,7 @@ inline Number Wavetable::interpolate_linear(
 }
 
 
-inline Number Wavetable::interpolate_lagrange(
+QUIRN_ALWAYS_INLINE Number Wavetable::interpolate_lagrange(
         Number const* const table,
         Integer const index,
         Number const fraction
