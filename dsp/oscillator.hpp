@@ -235,6 +235,10 @@ class Oscillator : public SignalProducer
         /// at most once, and never after it was rendered.
         Integer handled_round;
 
+        /// How many samples from the start of the buffer skip_round() left
+        /// silent, and nothing has written since.
+        Integer silent_samples;
+
         bool is_on;
         bool is_starting;
         bool frequency_is_constant;
@@ -371,6 +375,7 @@ void Oscillator<ModulatorSignalProducerClass, is_lfo>::initialize_instance()
     phase_offset = 0.0;
     start_time_offset = 0.0;
     handled_round = -1;
+    silent_samples = 0;
     is_on = false;
     is_starting = false;
     frequency_is_constant = true;
@@ -426,6 +431,7 @@ void Oscillator<ModulatorSignalProducerClass, is_lfo>::set_block_size(
 
         /* Like the cached round of the base, the skipped round is forgotten. */
         handled_round = -1;
+        silent_samples = 0;
     }
 
     SignalProducer::set_block_size(new_block_size);
@@ -650,6 +656,8 @@ void Oscillator<ModulatorSignalProducerClass, is_lfo>::render(
         Integer const last_sample_index,
         Sample** buffer
 ) noexcept {
+    silent_samples = 0;
+
     if (!is_on) {
         render_silence(round, first_sample_index, last_sample_index, buffer);
 
@@ -808,7 +816,11 @@ void Oscillator<ModulatorSignalProducerClass, is_lfo>::skip_round(
         (Integer)0, std::min(block_size, sample_count_or_block_size(sample_count))
     );
 
-    render_silence(round, 0, n, buffer);
+    /* A skipped LFO stays skipped for as long as nothing reads it: its silence is written once. */
+    if (n > silent_samples) {
+        render_silence(round, 0, n, buffer);
+        silent_samples = n;
+    }
 
     if (is_starting) {
         start_wave(frequency.get_value());

@@ -935,7 +935,8 @@ inline void FloatParam::advance_clock_for_skipped_round(
         Integer const round,
         Integer const sample_count
 ) noexcept {
-    if (round == handled_round || events.is_empty()) {
+    /* The queue first: it is empty for almost every parameter, and already at hand. */
+    if (events.is_empty() || round == handled_round) {
         return;
     }
 
