@@ -23,6 +23,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
 #include <string>
 
 #include "dsp/math.hpp"
@@ -109,6 +110,7 @@ class Oscillator : public SignalProducer
         static constexpr Event::Type STOP_EVENT = 2;
 
         static constexpr Integer CUSTOM_WAVEFORM_HARMONICS = 10;
+        static constexpr Integer SKIPPED_PARAMS = 6 + CUSTOM_WAVEFORM_HARMONICS;
         static constexpr Integer WAVEFORMS = 10;
 
         /// Constant 0: modulation levels that follow it are off.
@@ -238,6 +240,11 @@ class Oscillator : public SignalProducer
         /// How many samples from the start of the buffer skip_round() left
         /// silent, and nothing has written since.
         Integer silent_samples;
+
+        /// LFO kind: the parameters that skip_round() keeps in step, and a
+        /// bit for each that has queued events (see FloatParam::report_motion_to()).
+        FloatParam* skipped_params[SKIPPED_PARAMS];
+        std::uint64_t skipped_params_in_motion;
 
         bool is_on;
         bool is_starting;
@@ -377,6 +384,23 @@ void Oscillator<ModulatorSignalProducerClass, is_lfo>::initialize_instance()
     handled_round = -1;
     silent_samples = 0;
     is_on = false;
+
+    FloatParam* const params[SKIPPED_PARAMS] = {
+        &modulated_amplitude, &amplitude, &frequency, &phase, &detune, &fine_detune,
+        &harmonics[0], &harmonics[1], &harmonics[2], &harmonics[3], &harmonics[4],
+        &harmonics[5], &harmonics[6], &harmonics[7], &harmonics[8], &harmonics[9],
+    };
+
+    skipped_params_in_motion = 0;
+
+    for (Integer k = 0; k != SKIPPED_PARAMS; ++k) {
+        skipped_params[k] = params[k];
+
+        /* The voices' oscillators are never skipped; their parameters may report elsewhere. */
+        if constexpr (is_lfo) {
+            params[k]->report_motion_to(&skipped_params_in_motion, (std::uint64_t)1 << k);
+        }
+    }
     is_starting = false;
     frequency_is_constant = true;
     amplitude_is_constant = true;
@@ -801,15 +825,19 @@ void Oscillator<ModulatorSignalProducerClass, is_lfo>::skip_round(
 
     handled_round = round;
 
-    modulated_amplitude.skip_round(round, sample_count);
-    amplitude.skip_round(round, sample_count);
-    frequency.skip_round(round, sample_count);
-    phase.skip_round(round, sample_count);
-    detune.skip_round(round, sample_count);
-    fine_detune.skip_round(round, sample_count);
+    /* A parameter without queued events has nothing to skip until it reports one. */
+    for (Integer k = 0; k != SKIPPED_PARAMS && skipped_params_in_motion != 0; ++k) {
+        std::uint64_t const mask = (std::uint64_t)1 << k;
 
-    for (Integer k = 0; k != CUSTOM_WAVEFORM_HARMONICS; ++k) {
-        harmonics[k].skip_round(round, sample_count);
+        if ((skipped_params_in_motion & mask) == 0) {
+            continue;
+        }
+
+        if (skipped_params[k]->has_queued_events()) {
+            skipped_params[k]->skip_round(round, sample_count);
+        } else {
+            skipped_params_in_motion &= ~mask;
+        }
     }
 
     Integer const n = std::max(

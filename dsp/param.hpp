@@ -253,6 +253,9 @@ class FloatParam : public Param<Number>
         /// the parameter is not rendered; no event is handled.
         void skip_round(Integer const round, Integer const sample_count) noexcept;
 
+        /// Without queued events, skip_round() has nothing to do.
+        bool has_queued_events() const noexcept;
+
         Sample const* const* initialize_rendering(
             Integer const round,
             Integer const sample_count
@@ -961,6 +964,12 @@ inline void FloatParam::undo_skipped_round(Integer const round) noexcept
 inline void FloatParam::skip_round(Integer const round, Integer const sample_count) noexcept
 {
     advance_clock_for_skipped_round(round, sample_count);
+}
+
+
+inline bool FloatParam::has_queued_events() const noexcept
+{
+    return !events.is_empty();
 }
 
 
