@@ -7,13 +7,14 @@
 #
 # Usage: benchmarks/compare.sh [-c CPU] [-r REPETITIONS] [-t MIN_TIME] [-p PEERS_TSV] NAME=BUILD_DIR...
 #   A BUILD_DIR is a Release build folder with bench_module built (tools/bench.sh makes one).
-#   PEERS_TSV defaults to ../shared/bench/peers.tsv beside the repository; "-p none" runs no peer.
+#   PEERS_TSV is a peer list of the benchmark host (its lv2bench.c must lie beside it); without
+#   -p no peer runs.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cpu=2
 repetitions=5
 min_time=2
-peers_tsv=$root/../shared/bench/peers.tsv
+peers_tsv=none
 while getopts "c:r:t:p:" option; do
   case $option in
     c) cpu=$OPTARG ;;
@@ -45,7 +46,7 @@ run_module() {
 import json, sys
 name = sys.argv[1]
 for r in json.load(sys.stdin)["benchmarks"]:
-    print(f"QUIRN {name}, {r[\"name\"]}\t{r[\"realtime\"]:.2f}")
+    print("QUIRN %s, %s\t%.2f" % (name, r["name"], r["realtime"]))
 ' "$name" >> "$results"
 }
 

@@ -198,6 +198,9 @@ class Oscillator : public SignalProducer
 
         void start_wave(Frequency const frequency) noexcept;
 
+        /// The parameters that skip_round() keeps in step, by number.
+        FloatParam& skipped_param(Integer const k) noexcept;
+
         template<bool is_amplitude_constant, bool is_frequency_constant, bool is_phase_constant>
         void render_samples(
             Integer const first_sample_index,
@@ -241,9 +244,9 @@ class Oscillator : public SignalProducer
         /// silent, and nothing has written since.
         Integer silent_samples;
 
-        /// LFO kind: the parameters that skip_round() keeps in step, and a
-        /// bit for each that has queued events (see FloatParam::report_motion_to()).
-        FloatParam* skipped_params[SKIPPED_PARAMS];
+        /// LFO kind: a bit for each of the parameters that skip_round()
+        /// keeps in step that has queued events (see skipped_param() and
+        /// FloatParam::report_motion_to()).
         std::uint64_t skipped_params_in_motion;
 
         bool is_on;
@@ -385,20 +388,12 @@ void Oscillator<ModulatorSignalProducerClass, is_lfo>::initialize_instance()
     silent_samples = 0;
     is_on = false;
 
-    FloatParam* const params[SKIPPED_PARAMS] = {
-        &modulated_amplitude, &amplitude, &frequency, &phase, &detune, &fine_detune,
-        &harmonics[0], &harmonics[1], &harmonics[2], &harmonics[3], &harmonics[4],
-        &harmonics[5], &harmonics[6], &harmonics[7], &harmonics[8], &harmonics[9],
-    };
-
     skipped_params_in_motion = 0;
 
-    for (Integer k = 0; k != SKIPPED_PARAMS; ++k) {
-        skipped_params[k] = params[k];
-
-        /* The voices' oscillators are never skipped; their parameters may report elsewhere. */
-        if constexpr (is_lfo) {
-            params[k]->report_motion_to(&skipped_params_in_motion, (std::uint64_t)1 << k);
+    /* The voices' oscillators are never skipped. */
+    if constexpr (is_lfo) {
+        for (Integer k = 0; k != SKIPPED_PARAMS; ++k) {
+            skipped_param(k).report_motion_to(&skipped_params_in_motion, (Byte)k);
         }
     }
     is_starting = false;
@@ -813,6 +808,22 @@ void Oscillator<ModulatorSignalProducerClass, is_lfo>::render_wave(
 
 
 template<class ModulatorSignalProducerClass, bool is_lfo>
+FloatParam& Oscillator<ModulatorSignalProducerClass, is_lfo>::skipped_param(
+        Integer const k
+) noexcept {
+    switch (k) {
+        case 0: return modulated_amplitude;
+        case 1: return amplitude;
+        case 2: return frequency;
+        case 3: return phase;
+        case 4: return detune;
+        case 5: return fine_detune;
+        default: return harmonics[k - 6];
+    }
+}
+
+
+template<class ModulatorSignalProducerClass, bool is_lfo>
 void Oscillator<ModulatorSignalProducerClass, is_lfo>::skip_round(
         Integer const round,
         Integer const sample_count
@@ -833,8 +844,10 @@ void Oscillator<ModulatorSignalProducerClass, is_lfo>::skip_round(
             continue;
         }
 
-        if (skipped_params[k]->has_queued_events()) {
-            skipped_params[k]->skip_round(round, sample_count);
+        FloatParam& param = skipped_param(k);
+
+        if (param.has_queued_events()) {
+            param.skip_round(round, sample_count);
         } else {
             skipped_params_in_motion &= ~mask;
         }

@@ -237,10 +237,10 @@ class FloatParam : public Param<Number>
         /// is_constant_until(), memoised per round.
         bool is_constant_in_next_round(Integer const round, Integer const sample_count) noexcept;
 
-        /// The parameter sets the bit in the word whenever it gets an LFO, a
+        /// The parameter sets the bit (0 to 63) in the word whenever it gets an LFO, a
         /// controller or an event: from then on something may move it. The
         /// word's owner clears the bit once is_at_rest_in_round() says so.
-        void report_motion_to(std::uint64_t* word, std::uint64_t const bit) noexcept;
+        void report_motion_to(std::uint64_t* word, Byte const bit) noexcept;
 
         /// For the parameters that the synthesizer keeps in step after each
         /// round: true, memoised like is_constant_in_next_round(), when
@@ -318,6 +318,9 @@ class FloatParam : public Param<Number>
         bool constantness;
         Event::Type latest_event_type;
 
+        /// Which bit of motion_word report_motion() sets.
+        Byte motion_bit;
+
         Envelope const* envelope;
         LFOProducer lfo_producer;
         Sample const* const* lfo_buffer;
@@ -336,7 +339,6 @@ class FloatParam : public Param<Number>
 
         /// Where report_motion() sets its bit (none when null).
         std::uint64_t* motion_word;
-        std::uint64_t motion_bit;
 };
 
 
@@ -635,6 +637,7 @@ inline FloatParam::FloatParam(
     constantness_round(-1),
     constantness(false),
     latest_event_type(SET_VALUE_EVENT),
+    motion_bit(0),
     envelope(nullptr),
     lfo_producer(nullptr),
     lfo_buffer(nullptr),
@@ -648,8 +651,7 @@ inline FloatParam::FloatParam(
     handled_round(-1),
     skipped_round(-1),
     time_before_skipped_round(0.0),
-    motion_word(nullptr),
-    motion_bit(0)
+    motion_word(nullptr)
 {
 }
 
@@ -667,6 +669,7 @@ inline FloatParam::FloatParam(FloatParam& leader)
     constantness_round(-1),
     constantness(false),
     latest_event_type(SET_VALUE_EVENT),
+    motion_bit(0),
     envelope(nullptr),
     lfo_producer(nullptr),
     lfo_buffer(nullptr),
@@ -678,8 +681,7 @@ inline FloatParam::FloatParam(FloatParam& leader)
     handled_round(-1),
     skipped_round(-1),
     time_before_skipped_round(0.0),
-    motion_word(nullptr),
-    motion_bit(0)
+    motion_word(nullptr)
 {
 }
 
@@ -795,7 +797,7 @@ inline void FloatParam::set_midi_controller(MidiController const* midi_controlle
 }
 
 
-inline void FloatParam::report_motion_to(std::uint64_t* word, std::uint64_t const bit) noexcept
+inline void FloatParam::report_motion_to(std::uint64_t* word, Byte const bit) noexcept
 {
     motion_word = word;
     motion_bit = bit;
@@ -806,7 +808,7 @@ inline void FloatParam::report_motion_to(std::uint64_t* word, std::uint64_t cons
 inline void FloatParam::report_motion() noexcept
 {
     if (motion_word != nullptr) {
-        *motion_word |= motion_bit;
+        *motion_word |= (std::uint64_t)1 << motion_bit;
     }
 }
 

@@ -596,9 +596,7 @@ inline Synth::~Synth()
 inline void Synth::register_float_param(ParamId const param_id, FloatParam& param) noexcept
 {
     float_params[param_id] = &param;
-    param.report_motion_to(
-        &float_params_in_motion[param_id / 64], (std::uint64_t)1 << (param_id % 64)
-    );
+    param.report_motion_to(&float_params_in_motion[param_id / 64], (Byte)(param_id % 64));
 }
 
 
