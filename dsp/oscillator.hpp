@@ -387,6 +387,14 @@ void Oscillator<ModulatorSignalProducerClass, is_lfo>::initialize_instance()
     handled_round = -1;
     silent_samples = 0;
     is_on = false;
+    is_starting = false;
+    frequency_is_constant = true;
+    amplitude_is_constant = true;
+    phase_is_constant = true;
+
+    Wavetable::reset_state(
+        &wavetable_state, sampling_period, nyquist_frequency, 0.0, 0.0
+    );
 
     skipped_params_in_motion = 0;
 
@@ -396,14 +404,6 @@ void Oscillator<ModulatorSignalProducerClass, is_lfo>::initialize_instance()
             skipped_param(k).report_motion_to(&skipped_params_in_motion, (Byte)k);
         }
     }
-    is_starting = false;
-    frequency_is_constant = true;
-    amplitude_is_constant = true;
-    phase_is_constant = true;
-
-    Wavetable::reset_state(
-        &wavetable_state, sampling_period, nyquist_frequency, 0.0, 0.0
-    );
 }
 
 
