@@ -5,6 +5,10 @@ the module's processor), for the default patch with 1, 8 and 16 notes, the heavi
 32 voices, every stage, every effect) and idle with nothing sounding. The "realtime" counter is
 the real-time factor: seconds of sound rendered per second of work on one core.
 
+The chords are those of the peer instruments' benchmark host (C3 upwards in a spread voicing,
+velocity 100, held), so that the figures stand beside theirs; the cases that take a count of
+blocks render 10 s of sound, as that host does.
+
 "instance_memory" reports what one instance takes from the heap (peak, in bytes) while it is
 built, set up and played with the heaviest patch: the first instance also builds the tables
 that every instance of the module shares.
@@ -119,6 +123,11 @@ namespace
 constexpr double SAMPLE_RATE = 44100.0;
 constexpr Integer BLOCK_SIZE = 128;
 
+/// The chord's notes, lowest first: play(n) presses the first n.
+constexpr int CHORD[] = {48, 55, 60, 64, 67, 71, 74, 76, 79, 81, 83, 86, 88, 91, 93, 96};
+constexpr int CHORD_NOTES = (int)(sizeof(CHORD) / sizeof(CHORD[0]));
+constexpr double VELOCITY = 100.0 / 127.0;
+
 
 #ifdef QUIRN_BENCHMARK_THROUGH_PROCESSOR
 
@@ -169,7 +178,7 @@ class Instance
         void play(int const notes)
         {
             for (int i = 0; i != notes; ++i) {
-                events.add_note_on(0, (int16)(36 + 3 * i), 0.8f);
+                events.add_note_on(0, (int16)CHORD[i % CHORD_NOTES], (float)VELOCITY);
             }
 
             data.inputEvents = &events;
@@ -264,7 +273,7 @@ class Instance
         void play(int const notes)
         {
             for (int i = 0; i != notes; ++i) {
-                engine->note_on(0.0, 0, (Midi::Note)(36 + 3 * i), 0.8);
+                engine->note_on(0.0, 0, (Midi::Note)CHORD[i % CHORD_NOTES], VELOCITY);
             }
 
             render_block();

@@ -23,6 +23,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
 #include <string>
 
 #include "dsp/math.hpp"
@@ -109,6 +110,7 @@ class Oscillator : public SignalProducer
         static constexpr Event::Type STOP_EVENT = 2;
 
         static constexpr Integer CUSTOM_WAVEFORM_HARMONICS = 10;
+        static constexpr Integer SKIPPED_PARAMS = 6 + CUSTOM_WAVEFORM_HARMONICS;
         static constexpr Integer WAVEFORMS = 10;
 
         /// Constant 0: modulation levels that follow it are off.
@@ -196,11 +198,24 @@ class Oscillator : public SignalProducer
 
         void start_wave(Frequency const frequency) noexcept;
 
+        /// The parameters that skip_round() keeps in step, by number.
+        FloatParam& skipped_param(Integer const k) noexcept;
+
         template<bool is_amplitude_constant, bool is_frequency_constant, bool is_phase_constant>
         void render_samples(
             Integer const first_sample_index,
             Integer const last_sample_index,
             Sample* samples
+        ) noexcept;
+
+        /// The loop of render_samples(): wave(i, phase offset) gives the
+        /// wave's next sample.
+        template<bool is_amplitude_constant, bool is_phase_constant, class Wave>
+        void render_wave(
+            Integer const first_sample_index,
+            Integer const last_sample_index,
+            Sample* samples,
+            Wave const& wave
         ) noexcept;
 
         WavetableState wavetable_state;
@@ -224,6 +239,15 @@ class Oscillator : public SignalProducer
         /// The last round that was rendered or skipped: a round is skipped
         /// at most once, and never after it was rendered.
         Integer handled_round;
+
+        /// How many samples from the start of the buffer skip_round() left
+        /// silent, and nothing has written since.
+        Integer silent_samples;
+
+        /// LFO kind: a bit for each of the parameters that skip_round()
+        /// keeps in step that has queued events (see skipped_param() and
+        /// FloatParam::report_motion_to()).
+        std::uint64_t skipped_params_in_motion;
 
         bool is_on;
         bool is_starting;
@@ -361,6 +385,7 @@ void Oscillator<ModulatorSignalProducerClass, is_lfo>::initialize_instance()
     phase_offset = 0.0;
     start_time_offset = 0.0;
     handled_round = -1;
+    silent_samples = 0;
     is_on = false;
     is_starting = false;
     frequency_is_constant = true;
@@ -370,6 +395,15 @@ void Oscillator<ModulatorSignalProducerClass, is_lfo>::initialize_instance()
     Wavetable::reset_state(
         &wavetable_state, sampling_period, nyquist_frequency, 0.0, 0.0
     );
+
+    skipped_params_in_motion = 0;
+
+    /* The voices' oscillators are never skipped. */
+    if constexpr (is_lfo) {
+        for (Integer k = 0; k != SKIPPED_PARAMS; ++k) {
+            skipped_param(k).report_motion_to(&skipped_params_in_motion, (Byte)k);
+        }
+    }
 }
 
 
@@ -416,6 +450,7 @@ void Oscillator<ModulatorSignalProducerClass, is_lfo>::set_block_size(
 
         /* Like the cached round of the base, the skipped round is forgotten. */
         handled_round = -1;
+        silent_samples = 0;
     }
 
     SignalProducer::set_block_size(new_block_size);
@@ -651,6 +686,8 @@ void Oscillator<ModulatorSignalProducerClass, is_lfo>::render(
         Integer const last_sample_index,
         Sample** buffer
 ) noexcept {
+    silent_samples = 0;
+
     if (!is_on) {
         render_silence(round, first_sample_index, last_sample_index, buffer);
 
@@ -696,27 +733,104 @@ void Oscillator<ModulatorSignalProducerClass, is_lfo>::render_samples(
         Integer const last_sample_index,
         Sample* samples
 ) noexcept {
+    typedef Wavetable::Reading Reading;
+
+    constexpr bool A = is_amplitude_constant;
+    constexpr bool P = is_phase_constant;
+
+    Integer const first = first_sample_index;
+    Integer const last = last_sample_index;
     Wavetable const* const table = wavetable;
     WavetableState state = wavetable_state;
 
+    if constexpr (is_frequency_constant) {
+        /* The tables, the blend and the step are the same for every sample: chosen once. */
+        Wavetable::Stride const stride = table->stride(&state, computed_frequency);
+
+        switch (stride.reading) {
+            case Reading::ONE:
+                render_wave<A, P>(first, last, samples, [](Integer, Number) { return 1.0; });
+                break;
+
+            case Reading::SILENCE:
+                render_wave<A, P>(first, last, samples, [](Integer, Number) { return 0.0; });
+                break;
+
+            case Reading::LINEAR:
+                if (stride.blends) {
+                    render_wave<A, P>(first, last, samples, [&](Integer, Number const phase) {
+                        return Wavetable::read_table<Reading::LINEAR, true>(&state, stride, phase);
+                    });
+                } else {
+                    render_wave<A, P>(first, last, samples, [&](Integer, Number const phase) {
+                        return Wavetable::read_table<Reading::LINEAR, false>(&state, stride, phase);
+                    });
+                }
+
+                break;
+
+            default:
+                if (stride.blends) {
+                    render_wave<A, P>(first, last, samples, [&](Integer, Number const phase) {
+                        return Wavetable::read_table<Reading::LAGRANGE, true>(&state, stride, phase);
+                    });
+                } else {
+                    render_wave<A, P>(first, last, samples, [&](Integer, Number const phase) {
+                        return Wavetable::read_table<Reading::LAGRANGE, false>(&state, stride, phase);
+                    });
+                }
+
+                break;
+        }
+    } else {
+        Sample const* const frequencies = computed_frequency_buffer;
+
+        render_wave<A, P>(first, last, samples, [&](Integer const i, Number const phase) {
+            return table->lookup(&state, frequencies[i], phase);
+        });
+    }
+
+    wavetable_state = state;
+}
+
+
+template<class ModulatorSignalProducerClass, bool is_lfo>
+template<bool is_amplitude_constant, bool is_phase_constant, class Wave>
+void Oscillator<ModulatorSignalProducerClass, is_lfo>::render_wave(
+        Integer const first_sample_index,
+        Integer const last_sample_index,
+        Sample* samples,
+        Wave const& wave
+) noexcept {
     for (Integer i = first_sample_index; i != last_sample_index; ++i) {
         Number const amplitude_i = (
             is_amplitude_constant ? computed_amplitude : computed_amplitude_buffer[i]
         );
-        Frequency const frequency_i = (
-            is_frequency_constant ? computed_frequency : computed_frequency_buffer[i]
-        );
         Number const phase_i = is_phase_constant ? phase_offset : phase_offset_buffer[i];
-        Sample const wave = table->lookup(&state, frequency_i, phase_i);
+        Sample const wave_i = wave(i, phase_i);
 
         if constexpr (is_lfo) {
-            samples[i] = amplitude_i * (wave + 1.0);
+            samples[i] = amplitude_i * (wave_i + 1.0);
         } else {
-            samples[i] = amplitude_i * wave;
+            samples[i] = amplitude_i * wave_i;
         }
     }
+}
 
-    wavetable_state = state;
+
+template<class ModulatorSignalProducerClass, bool is_lfo>
+FloatParam& Oscillator<ModulatorSignalProducerClass, is_lfo>::skipped_param(
+        Integer const k
+) noexcept {
+    switch (k) {
+        case 0: return modulated_amplitude;
+        case 1: return amplitude;
+        case 2: return frequency;
+        case 3: return phase;
+        case 4: return detune;
+        case 5: return fine_detune;
+        default: return harmonics[k - 6];
+    }
 }
 
 
@@ -733,22 +847,32 @@ void Oscillator<ModulatorSignalProducerClass, is_lfo>::skip_round(
 
     handled_round = round;
 
-    modulated_amplitude.skip_round(round, sample_count);
-    amplitude.skip_round(round, sample_count);
-    frequency.skip_round(round, sample_count);
-    phase.skip_round(round, sample_count);
-    detune.skip_round(round, sample_count);
-    fine_detune.skip_round(round, sample_count);
+    /* A parameter without queued events has nothing to skip until it reports one. */
+    for (Integer k = 0; k != SKIPPED_PARAMS && skipped_params_in_motion != 0; ++k) {
+        std::uint64_t const mask = (std::uint64_t)1 << k;
 
-    for (Integer k = 0; k != CUSTOM_WAVEFORM_HARMONICS; ++k) {
-        harmonics[k].skip_round(round, sample_count);
+        if ((skipped_params_in_motion & mask) == 0) {
+            continue;
+        }
+
+        FloatParam& param = skipped_param(k);
+
+        if (param.has_queued_events()) {
+            param.skip_round(round, sample_count);
+        } else {
+            skipped_params_in_motion &= ~mask;
+        }
     }
 
     Integer const n = std::max(
         (Integer)0, std::min(block_size, sample_count_or_block_size(sample_count))
     );
 
-    render_silence(round, 0, n, buffer);
+    /* A skipped LFO stays skipped for as long as nothing reads it: its silence is written once. */
+    if (n > silent_samples) {
+        render_silence(round, 0, n, buffer);
+        silent_samples = n;
+    }
 
     if (is_starting) {
         start_wave(frequency.get_value());

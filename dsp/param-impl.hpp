@@ -76,6 +76,7 @@ inline void FloatParam::set_flexible_controller(FlexibleController* flexible_con
     }
 
     this->flexible_controller = flexible_controller;
+    report_motion();
 }
 
 

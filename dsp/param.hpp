@@ -23,6 +23,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <type_traits>
 
@@ -86,8 +87,6 @@ class Param : public SignalProducer
     protected:
         static Number compute_range_inv(Type const range) noexcept;
 
-        MidiController const* midi_controller;
-
         std::string const name;
         Type const min_value;
         Type const max_value;
@@ -97,6 +96,13 @@ class Param : public SignalProducer
 
         Integer change_index;
         Type value;
+
+        /*
+        Last, next to the fields of FloatParam that tell whether anything can
+        move the parameter: the synthesizer tests them for every parameter
+        after every block.
+        */
+        MidiController const* midi_controller;
 };
 
 
@@ -231,9 +237,24 @@ class FloatParam : public Param<Number>
         /// is_constant_until(), memoised per round.
         bool is_constant_in_next_round(Integer const round, Integer const sample_count) noexcept;
 
+        /// The parameter sets the bit (0 to 63) in the word whenever it gets an LFO, a
+        /// controller or an event: from then on something may move it. The
+        /// word's owner clears the bit once is_at_rest_in_round() says so.
+        void report_motion_to(std::uint64_t* word, Byte const bit) noexcept;
+
+        /// For the parameters that the synthesizer keeps in step after each
+        /// round: true, memoised like is_constant_in_next_round(), when
+        /// nothing can move the parameter (no leader, LFO, ramp, controller
+        /// or queued event) and no reader of the round found it varying, so
+        /// that neither the test nor a skip has anything to do.
+        bool is_at_rest_in_round(Integer const round) noexcept;
+
         /// Keeps the event clock in step with the blocks in a round in which
         /// the parameter is not rendered; no event is handled.
         void skip_round(Integer const round, Integer const sample_count) noexcept;
+
+        /// Without queued events, skip_round() has nothing to do.
+        bool has_queued_events() const noexcept;
 
         Sample const* const* initialize_rendering(
             Integer const round,
@@ -271,6 +292,8 @@ class FloatParam : public Param<Number>
 
         void push_linear_ramp(Seconds const start_time, Seconds const duration, Number const target);
 
+        void report_motion() noexcept;
+
         void handle_set_value_event(Event const& event) noexcept;
         void handle_linear_ramp_event(Event const& event) noexcept;
         void handle_cancel_event(Event const& event) noexcept;
@@ -287,10 +310,18 @@ class FloatParam : public Param<Number>
         /// with, so that its events are handled at their own samples.
         void undo_skipped_round(Integer const round) noexcept;
 
+        /* First, what tells whether anything can move the parameter (see midi_controller). */
         FloatParam* const leader;
         FlexibleController* flexible_controller;
-        Envelope const* envelope;
         LFO* lfo;
+        Integer constantness_round;
+        bool constantness;
+        Event::Type latest_event_type;
+
+        /// Which bit of motion_word report_motion() sets.
+        Byte motion_bit;
+
+        Envelope const* envelope;
         LFOProducer lfo_producer;
         Sample const* const* lfo_buffer;
         bool const should_round;
@@ -298,9 +329,6 @@ class FloatParam : public Param<Number>
         Number const round_to;
         Number const round_to_inv;
         LinearRampState linear_ramp_state;
-        Integer constantness_round;
-        bool constantness;
-        Event::Type latest_event_type;
 
         /// The last round in which the parameter was rendered or skipped.
         Integer handled_round;
@@ -308,6 +336,9 @@ class FloatParam : public Param<Number>
         /// The last round whose skip advanced the clock, and the clock before.
         Integer skipped_round;
         Seconds time_before_skipped_round;
+
+        /// Where report_motion() sets its bit (none when null).
+        std::uint64_t* motion_word;
 };
 
 
@@ -376,7 +407,6 @@ Param<Type>::Param(
         Type const max_value,
         Type const default_value
 ) : SignalProducer(1, 0),
-    midi_controller(nullptr),
     name(name),
     min_value(min_value),
     max_value(max_value),
@@ -384,7 +414,8 @@ Param<Type>::Param(
     default_value(default_value),
     range_inv(compute_range_inv((Type)(max_value - min_value))),
     change_index(0),
-    value(default_value)
+    value(default_value),
+    midi_controller(nullptr)
 {
 }
 
@@ -602,8 +633,12 @@ inline FloatParam::FloatParam(
 ) : Param<Number>(name, min_value, max_value, default_value),
     leader(nullptr),
     flexible_controller(nullptr),
-    envelope(nullptr),
     lfo(nullptr),
+    constantness_round(-1),
+    constantness(false),
+    latest_event_type(SET_VALUE_EVENT),
+    motion_bit(0),
+    envelope(nullptr),
     lfo_producer(nullptr),
     lfo_buffer(nullptr),
     should_round(round_to > 0.0),
@@ -613,12 +648,10 @@ inline FloatParam::FloatParam(
     round_to(round_to),
     round_to_inv(round_to > 0.0 ? 1.0 / round_to : 0.0),
     linear_ramp_state(),
-    constantness_round(-1),
-    constantness(false),
-    latest_event_type(SET_VALUE_EVENT),
     handled_round(-1),
     skipped_round(-1),
-    time_before_skipped_round(0.0)
+    time_before_skipped_round(0.0),
+    motion_word(nullptr)
 {
 }
 
@@ -632,8 +665,12 @@ inline FloatParam::FloatParam(FloatParam& leader)
     ),
     leader(&leader),
     flexible_controller(nullptr),
-    envelope(nullptr),
     lfo(nullptr),
+    constantness_round(-1),
+    constantness(false),
+    latest_event_type(SET_VALUE_EVENT),
+    motion_bit(0),
+    envelope(nullptr),
     lfo_producer(nullptr),
     lfo_buffer(nullptr),
     should_round(false),
@@ -641,12 +678,10 @@ inline FloatParam::FloatParam(FloatParam& leader)
     round_to(0.0),
     round_to_inv(0.0),
     linear_ramp_state(),
-    constantness_round(-1),
-    constantness(false),
-    latest_event_type(SET_VALUE_EVENT),
     handled_round(-1),
     skipped_round(-1),
-    time_before_skipped_round(0.0)
+    time_before_skipped_round(0.0),
+    motion_word(nullptr)
 {
 }
 
@@ -724,6 +759,7 @@ void FloatParam::set_lfo(LFOClass* lfo) noexcept
 
     this->lfo = lfo;
     lfo_producer = lfo == nullptr ? nullptr : &FloatParam::produce_lfo<LFOClass>;
+    report_motion();
 }
 
 
@@ -757,6 +793,23 @@ inline void FloatParam::set_midi_controller(MidiController const* midi_controlle
     }
 
     this->midi_controller = midi_controller;
+    report_motion();
+}
+
+
+inline void FloatParam::report_motion_to(std::uint64_t* word, Byte const bit) noexcept
+{
+    motion_word = word;
+    motion_bit = bit;
+    report_motion();
+}
+
+
+inline void FloatParam::report_motion() noexcept
+{
+    if (motion_word != nullptr) {
+        *motion_word |= (std::uint64_t)1 << motion_bit;
+    }
 }
 
 
@@ -767,6 +820,7 @@ inline void FloatParam::push_event(
         Number const number_param_2
 ) {
     events.push(Event(type, time, 0, number_param_1, number_param_2));
+    report_motion();
 }
 
 
@@ -783,6 +837,7 @@ inline void FloatParam::push_linear_ramp(
 inline void FloatParam::schedule_value(Seconds const time_offset, Number const new_value)
 {
     schedule(SET_VALUE_EVENT, time_offset, 0, 0.0, new_value);
+    report_motion();
 }
 
 
@@ -854,11 +909,39 @@ inline bool FloatParam::is_constant_in_next_round(
 }
 
 
+inline bool FloatParam::is_at_rest_in_round(Integer const round) noexcept
+{
+    bool const is_at_rest = (
+        leader == nullptr
+        && lfo == nullptr
+        && latest_event_type != LINEAR_RAMP_EVENT
+        && midi_controller == nullptr
+        && flexible_controller == nullptr
+        && events.is_empty()
+    );
+
+    if (!is_at_rest) {
+        return false;
+    }
+
+    /* A reader of this round who found it varying has rendered it: that answer stands. */
+    if (round == constantness_round) {
+        return constantness;
+    }
+
+    constantness = true;
+    constantness_round = round;
+
+    return true;
+}
+
+
 inline void FloatParam::advance_clock_for_skipped_round(
         Integer const round,
         Integer const sample_count
 ) noexcept {
-    if (round == handled_round || events.is_empty()) {
+    /* The queue first: it is empty for almost every parameter, and already at hand. */
+    if (events.is_empty() || round == handled_round) {
         return;
     }
 
@@ -883,6 +966,12 @@ inline void FloatParam::undo_skipped_round(Integer const round) noexcept
 inline void FloatParam::skip_round(Integer const round, Integer const sample_count) noexcept
 {
     advance_clock_for_skipped_round(round, sample_count);
+}
+
+
+inline bool FloatParam::has_queued_events() const noexcept
+{
+    return !events.is_empty();
 }
 
 

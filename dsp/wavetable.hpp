@@ -21,7 +21,9 @@
 /// three-point Lagrange parabola keeps very slow waves smooth.
 ///
 /// Everything per sample is one division, one or two table interpolations
-/// and one blend; nothing allocates or calls a library function.
+/// and one blend; nothing allocates or calls a library function. At a
+/// frequency that stays constant for a run of samples, stride() works out
+/// the division, the tables and the blend once, and read() does the rest.
 
 #include <cmath>
 #include <cstddef>
@@ -32,6 +34,14 @@ be built before the standard waveforms when the module loads.
 */
 #include "dsp/math.hpp"
 #include "dsp/signal_producer.hpp"
+
+
+/* The reads of every sample must never cost a call, whatever the compiler's inlining budget. */
+#if defined(__GNUC__)
+#define QUIRN_ALWAYS_INLINE __attribute__((always_inline)) inline
+#else
+#define QUIRN_ALWAYS_INLINE inline
+#endif
 
 
 namespace QUIRN
@@ -115,6 +125,39 @@ class Wavetable
         /// x reduced into [0, SIZE].
         Number wrap_around(Number const x) const noexcept;
 
+        /// How read() turns a frequency into samples.
+        enum class Reading {
+            /// Close to 0 Hz: a constant 1, the position stands still.
+            ONE,
+
+            /// Above the Nyquist frequency or not a number: silence, the
+            /// position stands still.
+            SILENCE,
+
+            LINEAR,
+            LAGRANGE,
+        };
+
+        /// What lookup() derives from the frequency alone, for a run of
+        /// samples at that frequency.
+        class Stride
+        {
+            public:
+                /// The tables with fewer and with more partials (the same one
+                /// when there is no blend).
+                Number const* fewer;
+                Number const* more;
+
+                /// Share of the table with fewer partials in a blend.
+                Number weight;
+
+                /// Table samples to advance per output sample.
+                Number increment;
+
+                Reading reading;
+                bool blends;
+        };
+
         /// The next sample (about -1 to 1 for a normalised table); advances
         /// the state by one output sample. phase_offset is in table samples.
         Number lookup(
@@ -123,21 +166,26 @@ class Wavetable
             Number const phase_offset
         ) const noexcept;
 
-        Number interpolate(
-            WavetableState const* state,
-            Frequency const abs_frequency,
-            Number const position
-        ) const noexcept;
+        /// Works out what lookup() needs per frequency, leaving in the state
+        /// the tables and the blend as lookup() does.
+        Stride stride(WavetableState* state, Frequency const frequency) const noexcept;
 
-        Number interpolate_sample_linear(
-            WavetableState const* state,
-            Number const position
-        ) const noexcept;
+        /// The next sample at the frequency that the stride was worked out
+        /// for: the same as lookup() at that frequency.
+        static Number read(
+            WavetableState* state,
+            Stride const& stride,
+            Number const phase_offset
+        ) noexcept;
 
-        Number interpolate_sample_lagrange(
-            WavetableState const* state,
-            Number const position
-        ) const noexcept;
+        /// read() for a stride of the given reading (LINEAR or LAGRANGE) and
+        /// blend, for loops that choose them once.
+        template<Reading reading, bool blends>
+        QUIRN_ALWAYS_INLINE static Number read_table(
+            WavetableState* state,
+            Stride const& stride,
+            Number const phase_offset
+        ) noexcept;
 
         Integer get_partials() const noexcept;
 
@@ -158,23 +206,25 @@ class Wavetable
         /// floating point, before any integer conversion, so that positions
         /// of any magnitude and sign land inside the table; a non-finite
         /// position reads as position 0.
-        static void split_position(
+        QUIRN_ALWAYS_INLINE static void split_position(
             Number const position,
             Integer& index,
             Number& fraction
         ) noexcept;
 
-        Number interpolate_table_linear(
-            Integer const table_index,
-            Integer const index,
-            Number const fraction
-        ) const noexcept;
+        QUIRN_ALWAYS_INLINE static Number wrap_around_table(Number const x) noexcept;
 
-        Number interpolate_table_lagrange(
-            Integer const table_index,
+        QUIRN_ALWAYS_INLINE static Number interpolate_linear(
+            Number const* const table,
             Integer const index,
             Number const fraction
-        ) const noexcept;
+        ) noexcept;
+
+        QUIRN_ALWAYS_INLINE static Number interpolate_lagrange(
+            Number const* const table,
+            Integer const index,
+            Number const fraction
+        ) noexcept;
 
         Integer const partials;
         Number** samples;
@@ -300,15 +350,34 @@ inline Number Wavetable::floor_of(Number const x) noexcept
 
 inline Number Wavetable::wrap_around(Number const x) const noexcept
 {
+    return wrap_around_table(x);
+}
+
+
+QUIRN_ALWAYS_INLINE Number Wavetable::wrap_around_table(Number const x) noexcept
+{
+    /* The position mostly stays in range, where the reduction is x itself. */
+    if (x >= 0.0 && x < SIZE_FLOAT) {
+        return x;
+    }
+
     return x - SIZE_FLOAT * floor_of(x * (1.0 / SIZE_FLOAT));
 }
 
 
-inline void Wavetable::split_position(
+QUIRN_ALWAYS_INLINE void Wavetable::split_position(
         Number const position,
         Integer& index,
         Number& fraction
 ) noexcept {
+    /* In range, the truncation is the floor and the reduction changes nothing. */
+    if (position >= 0.0 && position < SIZE_FLOAT) {
+        index = (Integer)position;
+        fraction = position - (Number)index;
+
+        return;
+    }
+
     if (!std::isfinite(position)) {
         index = 0;
         fraction = 0.0;
@@ -335,117 +404,142 @@ inline Number Wavetable::lookup(
         Frequency const frequency,
         Number const phase_offset
 ) const noexcept {
+    return read(state, stride(state, frequency), phase_offset);
+}
+
+
+inline Wavetable::Stride Wavetable::stride(
+        WavetableState* state,
+        Frequency const frequency
+) const noexcept {
     Frequency const abs_frequency = std::fabs(frequency);
+    Stride stride;
+
+    stride.fewer = samples[0];
+    stride.more = samples[0];
+    stride.weight = 0.0;
+    stride.increment = frequency * state->scale;
+    stride.blends = false;
 
     if (abs_frequency < 0.0000001) {
-        return 1.0;
+        stride.reading = Reading::ONE;
+
+        return stride;
     }
 
     /* A NaN frequency is silenced like one above the Nyquist frequency. */
     if (!(abs_frequency <= state->nyquist_frequency)) {
-        return 0.0;
+        stride.reading = Reading::SILENCE;
+
+        return stride;
     }
 
-    Number const offset = std::isfinite(phase_offset) ? phase_offset : 0.0;
-    Number const position = state->sample_index + offset;
-
-    state->sample_index = wrap_around(
-        state->sample_index + frequency * state->scale
+    stride.reading = (
+        abs_frequency >= state->interpolation_limit ? Reading::LINEAR : Reading::LAGRANGE
     );
 
     if (partials == 1) {
         state->table_indices[0] = 0;
         state->needs_table_interpolation = false;
+
+        return stride;
+    }
+
+    Number const d = state->nyquist_frequency / abs_frequency;
+
+    /* Compared in floating point: d is huge for very low frequencies. */
+    Integer const max_partials = d >= (Number)partials ? partials : (Integer)d;
+
+    if (max_partials >= 2) {
+        state->table_indices[0] = max_partials - 2;
+        state->table_indices[1] = max_partials - 1;
+        state->table_weight = d - floor_of(d);
+        state->needs_table_interpolation = true;
+        stride.fewer = samples[max_partials - 2];
+        stride.more = samples[max_partials - 1];
+        stride.weight = state->table_weight;
+        stride.blends = true;
     } else {
-        Number const d = state->nyquist_frequency / abs_frequency;
+        state->table_indices[0] = 0;
+        state->needs_table_interpolation = false;
+    }
 
-        /* Compared in floating point: d is huge for very low frequencies. */
-        Integer const max_partials = (
-            d >= (Number)partials ? partials : (Integer)d
-        );
+    return stride;
+}
 
-        if (max_partials >= 2) {
-            state->table_indices[0] = max_partials - 2;
-            state->table_indices[1] = max_partials - 1;
-            state->table_weight = d - floor_of(d);
-            state->needs_table_interpolation = true;
+
+inline Number Wavetable::read(
+        WavetableState* state,
+        Stride const& stride,
+        Number const phase_offset
+) noexcept {
+    switch (stride.reading) {
+        case Reading::ONE:
+            return 1.0;
+
+        case Reading::SILENCE:
+            return 0.0;
+
+        case Reading::LINEAR:
+            return (
+                stride.blends
+                    ? read_table<Reading::LINEAR, true>(state, stride, phase_offset)
+                    : read_table<Reading::LINEAR, false>(state, stride, phase_offset)
+            );
+
+        default:
+            return (
+                stride.blends
+                    ? read_table<Reading::LAGRANGE, true>(state, stride, phase_offset)
+                    : read_table<Reading::LAGRANGE, false>(state, stride, phase_offset)
+            );
+    }
+}
+
+
+template<Wavetable::Reading reading, bool blends>
+QUIRN_ALWAYS_INLINE Number Wavetable::read_table(
+        WavetableState* state,
+        Stride const& stride,
+        Number const phase_offset
+) noexcept {
+    static_assert(reading == Reading::LINEAR || reading == Reading::LAGRANGE);
+
+    Number const offset = std::isfinite(phase_offset) ? phase_offset : 0.0;
+    Number const position = state->sample_index + offset;
+    Integer index;
+    Number fraction;
+
+    state->sample_index = wrap_around_table(state->sample_index + stride.increment);
+    split_position(position, index, fraction);
+
+    if constexpr (reading == Reading::LINEAR) {
+        if constexpr (blends) {
+            Number const fewer = interpolate_linear(stride.fewer, index, fraction);
+            Number const more = interpolate_linear(stride.more, index, fraction);
+
+            return more + stride.weight * (fewer - more);
         } else {
-            state->table_indices[0] = 0;
-            state->needs_table_interpolation = false;
+            return interpolate_linear(stride.fewer, index, fraction);
+        }
+    } else {
+        if constexpr (blends) {
+            Number const fewer = interpolate_lagrange(stride.fewer, index, fraction);
+            Number const more = interpolate_lagrange(stride.more, index, fraction);
+
+            return more + stride.weight * (fewer - more);
+        } else {
+            return interpolate_lagrange(stride.fewer, index, fraction);
         }
     }
-
-    return interpolate(state, abs_frequency, position);
 }
 
 
-inline Number Wavetable::interpolate(
-        WavetableState const* state,
-        Frequency const abs_frequency,
-        Number const position
-) const noexcept {
-    if (abs_frequency >= state->interpolation_limit) {
-        return interpolate_sample_linear(state, position);
-    }
-
-    return interpolate_sample_lagrange(state, position);
-}
-
-
-inline Number Wavetable::interpolate_sample_linear(
-        WavetableState const* state,
-        Number const position
-) const noexcept {
-    Integer index;
-    Number fraction;
-
-    split_position(position, index, fraction);
-
-    if (state->needs_table_interpolation) {
-        Number const fewer = interpolate_table_linear(
-            state->table_indices[0], index, fraction
-        );
-        Number const more = interpolate_table_linear(
-            state->table_indices[1], index, fraction
-        );
-
-        return more + state->table_weight * (fewer - more);
-    }
-
-    return interpolate_table_linear(state->table_indices[0], index, fraction);
-}
-
-
-inline Number Wavetable::interpolate_sample_lagrange(
-        WavetableState const* state,
-        Number const position
-) const noexcept {
-    Integer index;
-    Number fraction;
-
-    split_position(position, index, fraction);
-
-    if (state->needs_table_interpolation) {
-        Number const fewer = interpolate_table_lagrange(
-            state->table_indices[0], index, fraction
-        );
-        Number const more = interpolate_table_lagrange(
-            state->table_indices[1], index, fraction
-        );
-
-        return more + state->table_weight * (fewer - more);
-    }
-
-    return interpolate_table_lagrange(state->table_indices[0], index, fraction);
-}
-
-
-inline Number Wavetable::interpolate_table_linear(
-        Integer const table_index,
+QUIRN_ALWAYS_INLINE Number Wavetable::interpolate_linear(
+        Number const* const table,
         Integer const index,
         Number const fraction
-) const noexcept {
-    Number const* const table = samples[table_index];
+) noexcept {
     Number const a = table[index];
     Number const b = table[(index + 1) & MASK];
 
@@ -453,16 +547,15 @@ inline Number Wavetable::interpolate_table_linear(
 }
 
 
-inline Number Wavetable::interpolate_table_lagrange(
-        Integer const table_index,
+QUIRN_ALWAYS_INLINE Number Wavetable::interpolate_lagrange(
+        Number const* const table,
         Integer const index,
         Number const fraction
-) const noexcept {
+) noexcept {
     /*
     The parabola through samples i, i + 1 and i + 2, evaluated at i + 1 + f:
     the slow path reads one table sample later than the linear one.
     */
-    Number const* const table = samples[table_index];
     Number const f2 = fraction * fraction;
 
     return (

@@ -515,6 +515,8 @@ Synth::Synth()
         float_params[id] = nullptr;
     }
 
+    std::fill_n(float_params_in_motion, (FLOAT_PARAMS + 63) / 64, (std::uint64_t)0);
+
     for (Integer id = 0; id != PARAM_ID_COUNT - FLOAT_PARAMS; ++id) {
         discrete_params[id] = nullptr;
     }
@@ -592,6 +594,7 @@ Synth::~Synth()
 void Synth::register_float_param(ParamId const param_id, FloatParam& param) noexcept
 {
     float_params[param_id] = &param;
+    param.report_motion_to(&float_params_in_motion[param_id / 64], (Byte)(param_id % 64));
 }
 
 
@@ -1401,15 +1404,7 @@ Sample const* const* Synth::initialize_rendering(
     length: a host block shorter than the block size would otherwise run them ahead of the
     voices.
     */
-    for (Integer id = 0; id != FLOAT_PARAMS; ++id) {
-        FloatParam* const param = float_params[id];
-
-        if (param->is_constant_in_next_round(round, sample_count)) {
-            param->skip_round(round, sample_count);
-        } else {
-            FloatParam::produce<FloatParam>(param, round, sample_count);
-        }
-    }
+    keep_float_params_in_step(round, sample_count);
 
     for (Integer i = 0; i != LFOS; ++i) {
         lfos[i]->skip_round(round, sample_count);
@@ -1426,6 +1421,32 @@ Sample const* const* Synth::initialize_rendering(
     clear_midi_controllers();
 
     return nullptr;
+}
+
+
+void Synth::keep_float_params_in_step(Integer const round, Integer const sample_count) noexcept
+{
+    /* Only those that something may move: a parameter at rest has nothing to catch up on. */
+    for (Integer word = 0; word != (FLOAT_PARAMS + 63) / 64; ++word) {
+        /* Read afresh for every bit: keeping one in step may set the bit of a later one. */
+        for (Integer bit = 0; bit != 64 && float_params_in_motion[word] != 0; ++bit) {
+            std::uint64_t const mask = (std::uint64_t)1 << bit;
+
+            if ((float_params_in_motion[word] & mask) == 0) {
+                continue;
+            }
+
+            FloatParam* const param = float_params[word * 64 + bit];
+
+            if (param->is_at_rest_in_round(round)) {
+                float_params_in_motion[word] &= ~mask;
+            } else if (param->is_constant_in_next_round(round, sample_count)) {
+                param->skip_round(round, sample_count);
+            } else {
+                FloatParam::produce<FloatParam>(param, round, sample_count);
+            }
+        }
+    }
 }
 
 

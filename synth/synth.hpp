@@ -3,6 +3,7 @@
 
 #include <atomic>
 #include <cstddef>
+#include <cstdint>
 #include <string>
 
 #include "dsp/dsp.hpp"
@@ -348,6 +349,9 @@ class Synth : public Midi::EventHandler, public SignalProducer, public SynthIden
         /// The output limit: +-2.8, and silence for a non-number.
         static Sample clamp_output(Sample const sample) noexcept;
 
+        /// Parameters that nothing rendered in the round still advance by the round's length.
+        void keep_float_params_in_step(Integer const round, Integer const sample_count) noexcept;
+
         /* Read-only views for diagnostics and tests. */
         Modulator const& get_modulator(Integer const index) const noexcept { return *modulators[index]; }
         Carrier const& get_carrier(Integer const index) const noexcept { return *carriers[index]; }
@@ -446,6 +450,9 @@ class Synth : public Midi::EventHandler, public SignalProducer, public SynthIden
         Sample const* const* raw_output;
 
         FloatParam* float_params[FLOAT_PARAMS];
+
+        /// A bit per float parameter that something may move (see FloatParam::report_motion_to()).
+        std::uint64_t float_params_in_motion[(FLOAT_PARAMS + 63) / 64];
         Param<Byte>* discrete_params[PARAM_ID_COUNT - FLOAT_PARAMS];
         BiquadFilterSharedCache* biquad_filter_shared_caches[BIQUAD_FILTER_SHARED_CACHES];
         std::atomic<Number> param_ratios[PARAM_ID_COUNT];

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <vector>
 
@@ -686,4 +687,64 @@ TEST(ModulatableFloatParam, NonConstantFollowerHandsOutItsLeadersUnmodulatedBloc
 
     ASSERT_NE(nullptr, from_leader);
     EXPECT_EQ(from_leader, from_follower);
+}
+
+
+/*
+The synthesizer keeps in step after each block only the parameters that report motion: one that
+got a controller, an event or a ramp without reporting it would keep a stale clock.
+*/
+TEST(FloatParam, ReportsMotionForEveryBindingAndEventAndRestsOnlyWhenNothingCanMoveIt)
+{
+    struct MotionCase
+    {
+        char const* name;
+        void (*move)(FloatParam& param, MidiController& midi, FlexibleController& flexible);
+    };
+
+    MotionCase const cases[] = {
+        {"set value event", [](FloatParam& p, MidiController&, FlexibleController&) {
+            p.schedule_value(0.001, 0.5);
+        }},
+        {"linear ramp", [](FloatParam& p, MidiController&, FlexibleController&) {
+            p.schedule_linear_ramp(0.01, 0.5);
+        }},
+        {"MIDI controller", [](FloatParam& p, MidiController& midi, FlexibleController&) {
+            p.set_midi_controller(&midi);
+        }},
+        {"flexible controller", [](FloatParam& p, MidiController&, FlexibleController& flexible) {
+            p.set_flexible_controller(&flexible);
+        }},
+    };
+
+    for (MotionCase const& motion : cases) {
+        SCOPED_TRACE(motion.name);
+
+        FloatParam param("X", 0.0, 1.0, 0.0);
+        MidiController midi;
+        FlexibleController flexible("F");
+        std::uint64_t word = 0;
+
+        param.set_block_size(BLOCK_SIZE);
+        param.set_sample_rate(SAMPLE_RATE);
+        param.report_motion_to(&word, 5);
+        EXPECT_EQ((std::uint64_t)1 << 5, word);
+        EXPECT_TRUE(param.is_at_rest_in_round(0));
+
+        word = 0;
+        motion.move(param, midi, flexible);
+        EXPECT_EQ((std::uint64_t)1 << 5, word);
+        EXPECT_FALSE(param.is_at_rest_in_round(1));
+    }
+
+    /* A reader of the round that found the parameter varying has the last word. */
+    InspectableParam param("X", 0.0, 1.0, 0.0);
+
+    param.set_block_size(BLOCK_SIZE);
+    param.set_sample_rate(SAMPLE_RATE);
+    param.schedule_value(0.0, 0.5);
+    ASSERT_NE(nullptr, FloatParam::produce_if_not_constant(&param, 0, BLOCK_SIZE));
+    EXPECT_FALSE(param.is_at_rest_in_round(0));
+    EXPECT_TRUE(param.is_at_rest_in_round(1));
+    EXPECT_EQ(nullptr, FloatParam::produce_if_not_constant(&param, 1, BLOCK_SIZE));
 }
