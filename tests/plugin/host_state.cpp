@@ -368,3 +368,47 @@ TEST(HostStateText, LevelsComeBackAsTheSameNumbers)
         EXPECT_EQ(state, restored_state);
     }
 }
+
+
+/*
+The patch part holds ratios to 15 decimals, which do not give back most defaults; parameters
+that the patch leaves at their defaults (here the echo's delay and feedback, and the high-pass
+filters of the echo and the reverb) must come back at exactly those, or the restored instance
+plays a trace apart from the one that saved its state. Its state is saved and restored as that
+of a host that reopens a project in a new instance, at the 64-bit sample size so that no
+difference hides in the rounding to floats.
+*/
+TEST(HostStateSound, AStateRestoredIntoANewInstancePlaysAsTheSavedOne)
+{
+    std::string const patch = PATCH + "EEWET = 0.500000000000000\r\nERWET = 0.500000000000000\r\n";
+    auto const play = [](Host::Instrument& instrument) {
+        Schedule const notes = [](int32 first, Host::EventList& events, Host::ParameterChanges&) {
+            if (first == 0) {
+                events.add_note_on(0, 60, 1.0f);
+                events.add_note_on(0, 67, 1.0f);
+            } else if (first == 8192) {
+                events.add_note_off(0, 60, 0.0f);
+                events.add_note_off(0, 67, 0.0f);
+            }
+        };
+
+        return render(instrument, 44100, BLOCK_SIZE, notes);
+    };
+
+    auto saved = start_instrument(kSample64, patch);
+    std::string state;
+    ASSERT_TRUE(saved->get_state(state));
+
+    auto restored = start_instrument(kSample64);
+    ASSERT_EQ(kResultOk, restored->set_state(state));
+
+    std::vector<std::vector<double>> const expected = play(*saved);
+    std::vector<std::vector<double>> const actual = play(*restored);
+
+    EXPECT_GT(Spectrum::rms(expected[0]), 0.01);
+    EXPECT_TRUE(expected == actual);
+
+    std::string restored_state;
+    ASSERT_TRUE(restored->get_state(restored_state));
+    EXPECT_EQ(state, restored_state);
+}
