@@ -41,6 +41,21 @@ std::string const PATCH = (
 );
 
 
+/// A chord from the first sample, released in the block that starts at the given sample.
+Schedule chord_released_at(std::size_t const release)
+{
+    return [release](int32 first, Host::EventList& events, Host::ParameterChanges&) {
+        for (int16 const key : {60, 64, 67}) {
+            if (first == 0) {
+                events.add_note_on(0, key, 1.0f);
+            } else if (first == (int32)release) {
+                events.add_note_off(0, key, 0.0f);
+            }
+        }
+    };
+}
+
+
 enum RestoreOrder {
     PROCESSOR_THEN_CONTROLLER,
     CONTROLLER_THEN_PROCESSOR,
@@ -147,19 +162,9 @@ class HostState : public ::testing::TestWithParam<RestoreOrder>
         /// A chord after the levels are in place, as it sounds in the left channel.
         std::vector<double> chord()
         {
-            Schedule const notes = [](int32 first, Host::EventList& events, Host::ParameterChanges&) {
-                if (first == 0) {
-                    events.add_note_on(0, 60, 1.0f);
-                    events.add_note_on(0, 64, 1.0f);
-                    events.add_note_on(0, 67, 1.0f);
-                } else if (first == (int32)CHORD_LENGTH - BLOCK_SIZE) {
-                    events.add_note_off(0, 60, 0.0f);
-                    events.add_note_off(0, 64, 0.0f);
-                    events.add_note_off(0, 67, 0.0f);
-                }
-            };
+            Schedule const chord = chord_released_at(CHORD_LENGTH - BLOCK_SIZE);
 
-            return render(*instrument, CHORD_LENGTH, BLOCK_SIZE, notes)[0];
+            return render(*instrument, CHORD_LENGTH, BLOCK_SIZE, chord)[0];
         }
 
         /*
@@ -382,17 +387,7 @@ TEST(HostStateSound, AStateRestoredIntoANewInstancePlaysAsTheSavedOne)
 {
     std::string const patch = PATCH + "EEWET = 0.500000000000000\r\nERWET = 0.500000000000000\r\n";
     auto const play = [](Host::Instrument& instrument) {
-        Schedule const notes = [](int32 first, Host::EventList& events, Host::ParameterChanges&) {
-            if (first == 0) {
-                events.add_note_on(0, 60, 1.0f);
-                events.add_note_on(0, 67, 1.0f);
-            } else if (first == 8192) {
-                events.add_note_off(0, 60, 0.0f);
-                events.add_note_off(0, 67, 0.0f);
-            }
-        };
-
-        return render(instrument, 44100, BLOCK_SIZE, notes);
+        return render(instrument, 44100, BLOCK_SIZE, chord_released_at(8192));
     };
 
     auto saved = start_instrument(kSample64, patch);
