@@ -11,7 +11,7 @@ local dir, wheel_percent = arg[1], tonumber(arg[2])
 local common = dofile(debug.getinfo(1, "S").source:match("^@(.*/)") .. "common.lua")
 
 -- The same performance plays the same samples, whichever host gives it and whether the session
--- was reopened: the levels and the parameters come back as the very numbers they were.
+-- was reopened: the host's levels and the patch's parameters come back as the numbers they were.
 local TOLERANCE = 0
 local CLEAR_DIFFERENCE = 1e-3
 
