@@ -163,6 +163,7 @@ class Vst3Plugin
                 static void register_processor(Processor* processor) noexcept;
                 static void unregister_processor(Processor* processor) noexcept;
 
+                void restore_exact_defaults(std::vector<Synth::Message>& messages) const;
                 void hand_over_pending_state() noexcept;
                 void apply_pending_state() noexcept;
                 void apply_level(std::size_t const index, Number const level) noexcept;

@@ -693,11 +693,52 @@ tresult PLUGIN_API Vst3Plugin::Processor::setState(IBStream* stream)
         return kResultFalse;
     }
 
+    restore_exact_defaults(pending_messages);
     pending_levels.read(text);
     has_pending_levels = true;
     hand_over_pending_state();
 
     return kResultOk;
+}
+
+
+/// What each parameter's default reads back as from a patch; every instance has the same.
+static std::vector<Number> const& written_defaults(Synth const& synth)
+{
+    static std::vector<Number> const numbers = [&synth] {
+        std::vector<Number> written((std::size_t)Synth::PARAM_ID_COUNT);
+
+        for (std::size_t id = 0; id != written.size(); ++id) {
+            written[id] = Serializer::as_written(synth.get_param_default_ratio((Synth::ParamId)id));
+        }
+
+        return written;
+    }();
+
+    return numbers;
+}
+
+
+void Vst3Plugin::Processor::restore_exact_defaults(std::vector<Synth::Message>& messages) const
+{
+    /*
+    The patch holds each ratio to 15 decimals, which do not give back most defaults: the echo's
+    delay, 1/6, would come back as 0.166666666666667, and the echo a trace later than it was.
+    A parameter whose number is its default as written was at that default when the state was
+    taken, as far as the state can tell, so it is put back there exactly. Any other ratio comes
+    back to the 15 decimals that the patch keeps.
+    */
+    std::vector<Number> const& defaults_as_written = written_defaults(synth);
+
+    for (Synth::Message& message : messages) {
+        if (
+                message.type == Synth::SET_PARAM
+                && (unsigned int)message.param_id < (unsigned int)Synth::PARAM_ID_COUNT
+                && message.number_param == defaults_as_written[(std::size_t)message.param_id]
+        ) {
+            message.number_param = synth.get_param_default_ratio(message.param_id);
+        }
+    }
 }
 
 

@@ -77,6 +77,38 @@ std::string HostLevels::line_name(std::size_t const index)
 }
 
 
+void HostLevels::append_number(std::string& text, Number const number)
+{
+    /*
+    The shortest decimal that reads back as the same double, locale-free: 15 decimals, as in
+    the patch, would round a level such as 64/127 that a host hands on from MIDI, and the
+    restored sound would differ from the saved one. It is padded to the patch's 15 decimals, so
+    that a level they hold exactly reads as before. In fixed notation, a number from 0 to 1
+    takes at most 326 characters (the tiniest, some 300 zeros before their digits); adding 0.0
+    turns a -0.0 into 0.0.
+    */
+    char buffer[352];
+    std::to_chars_result const result = std::to_chars(
+        buffer, buffer + sizeof(buffer), number + 0.0, std::chars_format::fixed
+    );
+
+    if (result.ec != std::errc()) {
+        return;
+    }
+
+    std::string digits(buffer, result.ptr);
+
+    if (digits.find('.') == std::string::npos) {
+        digits += '.';
+    }
+
+    std::size_t const decimals = digits.size() - digits.find('.') - 1;
+
+    text += digits;
+    text.append(decimals < DECIMALS ? DECIMALS - decimals : 0, '0');
+}
+
+
 void HostLevels::write(std::string& text) const
 {
     bool has_section = false;
@@ -93,15 +125,9 @@ void HostLevels::write(std::string& text) const
             has_section = true;
         }
 
-        /* Locale-free, with the patch's 15 decimals; adding 0.0 turns a -0.0 into 0.0. */
-        char number[32];
-        std::to_chars_result const result = std::to_chars(
-            number, number + sizeof(number), levels[index] + 0.0, std::chars_format::fixed, 15
-        );
-
         text += line_name(index);
         text += " = ";
-        text.append(number, result.ec == std::errc() ? result.ptr : number);
+        append_number(text, levels[index]);
         text += "\r\n";
     }
 }

@@ -52,7 +52,11 @@ class HostLevels
         Number levels[COUNT];
 
     private:
+        /// As many decimals as the patch's numbers have, or more where they would not be exact.
+        static constexpr std::size_t DECIMALS = 15;
+
         static std::string line_name(std::size_t const index);
+        static void append_number(std::string& text, Number const number);
         static bool parse_line(std::string const& line, std::size_t& index, Number& level);
 };
 

@@ -67,6 +67,9 @@ class Serializer
             std::vector<Synth::Message>& messages
         );
 
+        /// The number that a ratio, written into a patch, reads back as.
+        static Number as_written(Number const ratio);
+
         /// Whether import() would accept the text.
         static bool is_patch(std::string const& text);
 
@@ -566,6 +569,17 @@ inline bool Serializer::parse_number(Position& it, Position const& end, Number& 
     number = value < 0.0 ? 0.0 : (value > 1.0 ? 1.0 : value);
 
     return true;
+}
+
+
+inline Number Serializer::as_written(Number const ratio)
+{
+    std::string line;
+
+    append_line(line, "", "", ratio);
+    line.resize(line.size() - 2);  /* the line break */
+
+    return to_number(line);
 }
 
 

@@ -10,10 +10,9 @@
 local dir, wheel_percent = arg[1], tonumber(arg[2])
 local common = dofile(debug.getinfo(1, "S").source:match("^@(.*/)") .. "common.lua")
 
--- A render may differ from QUIRN's own host render by one rounding step of a float sample here
--- and there (seen in the echo's and the reverb's output, where the host's path to the same
--- levels differs); anything above this (-120 dB) is a difference that a listener could measure.
-local TOLERANCE = 1e-6
+-- The same performance plays the same samples, whichever host gives it and whether the session
+-- was reopened: the host's levels and the patch's parameters come back as the numbers they were.
+local TOLERANCE = 0
 local CLEAR_DIFFERENCE = 1e-3
 
 

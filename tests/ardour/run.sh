@@ -3,8 +3,8 @@
 # backend). A first session loads the Linux bundle on a MIDI track with a patch whose volumes
 # follow the pitch wheel and CC 7, sets the wheel by hand, plays the demo score (the controller
 # sent as MIDI from the track), exports it and is saved; a second process reopens it, checks
-# the wheel and exports again. Both exports must sound as QUIRN's own host renders the same
-# performance. Skips (exit 77) where Ardour is not installed.
+# the wheel and exports again. Both exports must match, sample for sample, what QUIRN's own host
+# renders of the same performance. Skips (exit 77) where Ardour is not installed.
 #
 #   tests/ardour/run.sh [native build folder]      (default: build/native)
 set -euo pipefail

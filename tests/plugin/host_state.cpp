@@ -4,7 +4,9 @@ The host's parameters across a save and a restore, played as hosts play it: the 
 processor's state, moves them all again, then gives the state back in the orders that hosts
 use. Every parameter must read back what it had, and the sound must follow.
 */
+#include <cmath>
 #include <functional>
+#include <limits>
 #include <random>
 #include <string>
 #include <vector>
@@ -37,6 +39,21 @@ std::string const PATCH = (
     "CVOLctl = 0.500000000000000\r\n"
     "MVOLctl = 0.027343750000000\r\n"
 );
+
+
+/// A chord from the first sample, released in the block that starts at the given sample.
+Schedule chord_released_at(std::size_t const release)
+{
+    return [release](int32 first, Host::EventList& events, Host::ParameterChanges&) {
+        for (int16 const key : {60, 64, 67}) {
+            if (first == 0) {
+                events.add_note_on(0, key, 1.0f);
+            } else if (first == (int32)release) {
+                events.add_note_off(0, key, 0.0f);
+            }
+        }
+    };
+}
 
 
 enum RestoreOrder {
@@ -145,19 +162,9 @@ class HostState : public ::testing::TestWithParam<RestoreOrder>
         /// A chord after the levels are in place, as it sounds in the left channel.
         std::vector<double> chord()
         {
-            Schedule const notes = [](int32 first, Host::EventList& events, Host::ParameterChanges&) {
-                if (first == 0) {
-                    events.add_note_on(0, 60, 1.0f);
-                    events.add_note_on(0, 64, 1.0f);
-                    events.add_note_on(0, 67, 1.0f);
-                } else if (first == (int32)CHORD_LENGTH - BLOCK_SIZE) {
-                    events.add_note_off(0, 60, 0.0f);
-                    events.add_note_off(0, 64, 0.0f);
-                    events.add_note_off(0, 67, 0.0f);
-                }
-            };
+            Schedule const chord = chord_released_at(CHORD_LENGTH - BLOCK_SIZE);
 
-            return render(*instrument, CHORD_LENGTH, BLOCK_SIZE, notes)[0];
+            return render(*instrument, CHORD_LENGTH, BLOCK_SIZE, chord)[0];
         }
 
         /*
@@ -175,7 +182,7 @@ class HostState : public ::testing::TestWithParam<RestoreOrder>
             silence(1);
             std::vector<double> const restored = chord();
             EXPECT_GT(Spectrum::rms(expected), 0.01);
-            EXPECT_LT(max_difference(expected, restored), 1e-9);
+            EXPECT_EQ(0.0, max_difference(expected, restored));
         }
 
         void silence(int const blocks)
@@ -219,7 +226,7 @@ TEST_P(HostState, EveryParameterAndTheSoundComeBack)
     restore(saved, GetParam());
 
     for (auto const& [id, level] : saved_levels) {
-        EXPECT_NEAR(level, instrument->controller()->getParamNormalized(id), 1e-15) << "parameter " << id;
+        EXPECT_EQ(level, instrument->controller()->getParamNormalized(id)) << "parameter " << id;
     }
 
     EXPECT_EQ(levels_section(saved), levels_section(state()));
@@ -315,4 +322,88 @@ TEST(HostStateText, LevelsThatAreNotNumbersFrom0To1AreIgnored)
 
     ASSERT_EQ(kResultOk, instrument->set_state(patch + "  CC7\t=  0.5  \r\n"));
     EXPECT_EQ(0.5, instrument->controller()->getParamNormalized(7));
+}
+
+
+/*
+A level comes back as the very number that the host set, whatever its digits: MIDI's 7-bit
+values as a host hands them on (in a float) need more than 15 decimals, and so do the tiniest.
+One that 15 decimals hold is written as the patch's numbers are.
+*/
+TEST(HostStateText, LevelsComeBackAsTheSameNumbers)
+{
+    struct Case {
+        double level;
+        char const* text;  /* nullptr: not checked */
+    };
+
+    Case const cases[] = {
+        {0.0, "0.000000000000000"},
+        {1.0, "1.000000000000000"},
+        {0.5, "0.500000000000000"},
+        {0.0625, "0.062500000000000"},
+        {(double)(64.0f / 127.0f), "0.5039370059967041"},
+        {1.0 / 3.0, "0.3333333333333333"},
+        {std::nextafter(1.0, 0.0), "0.9999999999999999"},
+        {1e-20, "0.00000000000000000001"},
+        {std::numeric_limits<double>::min(), nullptr},
+        {std::numeric_limits<double>::denorm_min(), nullptr},
+    };
+
+    for (Case const& test_case : cases) {
+        SCOPED_TRACE(test_case.level);
+        auto instrument = start_instrument();
+        Host::ParameterChanges changes;
+        changes.add(7, 0, test_case.level);
+        ASSERT_EQ(kResultOk, instrument->process(BLOCK_SIZE, nullptr, &changes));
+
+        std::string state;
+        ASSERT_TRUE(instrument->get_state(state));
+
+        if (test_case.text != nullptr) {
+            EXPECT_NE(std::string::npos, state.find(std::string("\r\nCC7 = ") + test_case.text + "\r\n"));
+        }
+
+        auto restored = start_instrument();
+        ASSERT_EQ(kResultOk, restored->set_state(state));
+        EXPECT_EQ(test_case.level, restored->controller()->getParamNormalized(7));
+
+        std::string restored_state;
+        ASSERT_TRUE(restored->get_state(restored_state));
+        EXPECT_EQ(state, restored_state);
+    }
+}
+
+
+/*
+The patch part holds ratios to 15 decimals, which do not give back most defaults; parameters
+that the patch leaves at their defaults (here the echo's delay and feedback, and the high-pass
+filters of the echo and the reverb) must come back at exactly those, or the restored instance
+plays a trace apart from the one that saved its state. Its state is saved and restored as that
+of a host that reopens a project in a new instance, at the 64-bit sample size so that no
+difference hides in the rounding to floats.
+*/
+TEST(HostStateSound, AStateRestoredIntoANewInstancePlaysAsTheSavedOne)
+{
+    std::string const patch = PATCH + "EEWET = 0.500000000000000\r\nERWET = 0.500000000000000\r\n";
+    auto const play = [](Host::Instrument& instrument) {
+        return render(instrument, 44100, BLOCK_SIZE, chord_released_at(8192));
+    };
+
+    auto saved = start_instrument(kSample64, patch);
+    std::string state;
+    ASSERT_TRUE(saved->get_state(state));
+
+    auto restored = start_instrument(kSample64);
+    ASSERT_EQ(kResultOk, restored->set_state(state));
+
+    std::vector<std::vector<double>> const expected = play(*saved);
+    std::vector<std::vector<double>> const actual = play(*restored);
+
+    EXPECT_GT(Spectrum::rms(expected[0]), 0.01);
+    EXPECT_TRUE(expected == actual);
+
+    std::string restored_state;
+    ASSERT_TRUE(restored->get_state(restored_state));
+    EXPECT_EQ(state, restored_state);
 }
