@@ -122,12 +122,23 @@ class Delay : public Filter<InputSignalProducerClass>
         Number read_index;
 
         /*
+        The ring's storage is kept when a smaller ring will do (a change of
+        block size or sample rate need not allocate), and a reset clears
+        only the leading samples that may have been written since the last
+        clearing: 3 seconds of ring are far longer than what a host plays
+        between two resets.
+        */
+        Integer delay_buffer_capacity;
+        Integer delay_buffer_written;
+
+        /*
         Feedback samples of an earlier round that did not fit into the round
         in which they arrived (the host gave a shorter block), to be added
         first in the next round; at most one block per channel.
         */
         Sample** feedback_carry;
         Integer feedback_carry_size;
+        Integer feedback_carry_capacity;
         Integer feedback_carry_samples;
 };
 
@@ -172,8 +183,11 @@ void Delay<InputSignalProducerClass>::initialize_instance()
     write_index = 0;
     delay_buffer_size = 0;
     read_index = 0.0;
+    delay_buffer_capacity = 0;
+    delay_buffer_written = 0;
     feedback_carry = nullptr;
     feedback_carry_size = 0;
+    feedback_carry_capacity = 0;
     feedback_carry_samples = 0;
 
     this->register_child(gain);
@@ -220,10 +234,11 @@ void Delay<InputSignalProducerClass>::reset()
 
     if (delay_buffer != nullptr) {
         for (Integer c = 0; c != this->channels; ++c) {
-            std::fill_n(delay_buffer[c], (std::size_t)delay_buffer_size, 0.0);
+            std::fill_n(delay_buffer[c], (std::size_t)delay_buffer_written, 0.0);
         }
     }
 
+    delay_buffer_written = 0;
     write_index = 0;
     read_index = 0.0;
     feedback_carry_samples = 0;
@@ -258,9 +273,18 @@ void Delay<InputSignalProducerClass>::reallocate_delay_buffer()
         return;
     }
 
-    free_delay_buffer();
     delay_buffer_size = new_size;
     feedback_carry_size = new_carry_size;
+
+    if (new_size <= delay_buffer_capacity && new_carry_size <= feedback_carry_capacity) {
+        reset();
+
+        return;
+    }
+
+    free_delay_buffer();
+    delay_buffer_capacity = std::max(new_size, delay_buffer_capacity);
+    feedback_carry_capacity = std::max(new_carry_size, feedback_carry_capacity);
     allocate_delay_buffer();
 }
 
@@ -273,11 +297,12 @@ void Delay<InputSignalProducerClass>::allocate_delay_buffer()
         feedback_carry = new Sample*[(std::size_t)this->channels];
 
         for (Integer c = 0; c != this->channels; ++c) {
-            delay_buffer[c] = new Sample[(std::size_t)delay_buffer_size]();
-            feedback_carry[c] = new Sample[(std::size_t)feedback_carry_size]();
+            delay_buffer[c] = new Sample[(std::size_t)delay_buffer_capacity]();
+            feedback_carry[c] = new Sample[(std::size_t)feedback_carry_capacity]();
         }
     }
 
+    delay_buffer_written = 0;
     reset();
 }
 
@@ -356,6 +381,9 @@ void Delay<InputSignalProducerClass>::merge_inputs_into_delay_buffer(
     merge_feedback_into_delay_buffer(sample_count);
 
     Integer const next_write_index = write_index + sample_count;
+
+    /* Past the end, the round wrapped around: then the whole ring may hold samples. */
+    delay_buffer_written = std::max(delay_buffer_written, std::min(next_write_index, size));
     write_index = next_write_index < size ? next_write_index : next_write_index % size;
 }
 

@@ -300,6 +300,12 @@ class SignalProducer
 
     protected:
 
+        /// Clears what was written into the block since it was last cleared.
+        void clear_buffer() noexcept;
+
+        /// Cancels every event from now on, as reset() does.
+        void cancel_for_reset();
+
         Sample** allocate_buffer() const;
         Sample** reallocate_buffer(Sample** old_buffer) const;
         Sample** free_buffer(Sample** old_buffer) const;
@@ -322,6 +328,15 @@ class SignalProducer
 
         Integer last_sample_count;
         Integer block_size;
+
+        /*
+        Samples per channel that the block's storage holds (the largest block
+        size so far, so that a smaller block size needs no new storage), and
+        how many leading samples of each channel may be non-zero.
+        */
+        Integer buffer_capacity;
+        Integer written_samples;
+
         Frequency sample_rate;
         Frequency nyquist_frequency;
         Seconds sampling_period;
@@ -361,6 +376,8 @@ inline SignalProducer::SignalProducer(
     buffer(nullptr),
     last_sample_count(0),
     block_size(DEFAULT_BLOCK_SIZE),
+    buffer_capacity(DEFAULT_BLOCK_SIZE),
+    written_samples(0),
     sample_rate(DEFAULT_SAMPLE_RATE),
     nyquist_frequency(DEFAULT_SAMPLE_RATE / 2.0),
     sampling_period(1.0 / DEFAULT_SAMPLE_RATE),
@@ -414,7 +431,14 @@ inline void SignalProducer::set_block_size(Integer const new_block_size)
     }
 
     block_size = new_block_size;
-    buffer = reallocate_buffer(buffer);
+
+    if (block_size > buffer_capacity) {
+        buffer_capacity = block_size;
+        buffer = reallocate_buffer(buffer);
+        written_samples = 0;
+    } else {
+        clear_buffer();
+    }
 
     last_sample_count = 0;
     last_round = -1;
@@ -428,17 +452,44 @@ inline void SignalProducer::set_block_size(Integer const new_block_size)
 
 inline void SignalProducer::reset()
 {
-    cancel_events(0.0);
-
-    if (buffer != nullptr) {
-        for (Integer c = 0; c != channels; ++c) {
-            std::fill_n(buffer[c], (std::size_t)std::max((Integer)0, block_size), 0.0);
-        }
-    }
+    cancel_for_reset();
+    clear_buffer();
 
     for (SignalProducer* child : children) {
         child->reset();
     }
+}
+
+
+inline void SignalProducer::cancel_for_reset()
+{
+    /*
+    A cancel event that is still pending ends everything after it already,
+    so another one would change nothing; a producer that nothing renders
+    (whose clock runs on while its events wait) would otherwise collect one
+    more on every reset, and its queue would grow without end.
+    */
+    if (
+            !events.is_empty()
+            && events.back().type == CANCEL_EVENT
+            && events.back().time_offset < current_time
+    ) {
+        return;
+    }
+
+    cancel_events(0.0);
+}
+
+
+inline void SignalProducer::clear_buffer() noexcept
+{
+    if (buffer != nullptr) {
+        for (Integer c = 0; c != channels; ++c) {
+            std::fill_n(buffer[c], (std::size_t)written_samples, 0.0);
+        }
+    }
+
+    written_samples = 0;
 }
 
 
@@ -596,7 +647,7 @@ inline Sample** SignalProducer::allocate_buffer() const
         return nullptr;
     }
 
-    std::size_t const size = (std::size_t)std::max((Integer)0, block_size);
+    std::size_t const size = (std::size_t)std::max((Integer)0, buffer_capacity);
     Sample** new_buffer = new Sample*[(std::size_t)channels];
 
     for (Integer c = 0; c != channels; ++c) {
@@ -738,6 +789,7 @@ Sample const* const* SignalProducer::produce(
     );
 
     base.last_round = round;
+    base.written_samples = std::max(base.written_samples, n);
 
     /*
     A producer that is asked for its block again while its own

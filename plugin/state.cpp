@@ -4,7 +4,6 @@
 #include <cmath>
 #include <cstring>
 #include <system_error>
-#include <vector>
 
 #include "synth/serializer.hpp"
 #include "synth/synth.hpp"
@@ -26,10 +25,10 @@ static char const* const SECTION_NAME = "levels";
 
 std::string read_text(IBStream& stream, std::size_t const max_size)
 {
-    std::vector<char> buffer(max_size, '\x00');
-    std::size_t size = 0;
+    /* Grown as the bytes come: a state is far shorter than the most that may be read. */
+    std::string text;
 
-    while (size != max_size) {
+    while (text.size() != max_size) {
         char byte = '\x00';
         int32 read = 0;
 
@@ -37,15 +36,15 @@ std::string read_text(IBStream& stream, std::size_t const max_size)
             break;
         }
 
-        buffer[size++] = byte;
+        text.push_back(byte);
     }
 
     /* A full buffer loses its last byte to the end of the text. */
-    if (size == max_size && size != 0) {
-        --size;
+    if (text.size() == max_size && !text.empty()) {
+        text.pop_back();
     }
 
-    return std::string(buffer.data(), size);
+    return text;
 }
 
 

@@ -426,6 +426,75 @@ TEST_F(DelayTest, ResetSilencesTheRing)
 }
 
 
+/*
+A smaller ring keeps the storage of a larger one, and a reset clears only what was written since
+the last one: neither may leave a sample of what the delay played before, in its ring or in the
+last block of its feedback path.
+*/
+TEST_F(DelayTest, SetUpAgainAndResetItRendersExactlyAsANewOne)
+{
+    struct Earlier
+    {
+        Integer block_size;
+        Frequency sample_rate;
+    };
+
+    Integer const earlier_samples = 300000;
+
+    for (Earlier const earlier : {Earlier{4096, 96000.0}, Earlier{8192, 22050.0}, Earlier{1024, 192000.0}}) {
+        SCOPED_TRACE(::testing::Message() << earlier.block_size << " samples at " << earlier.sample_rate << " Hz");
+
+        Integer origin = 0;
+        auto const signal = [&origin](Integer const channel, Integer const index) {
+            Integer const i = index - origin;
+
+            return (Sample)((i * 7919 + channel * 104729) % 2003) / 1001.0 - 1.0;
+        };
+
+        Source used_source(signal);
+        SourceDelay used(used_source, gain_leader, 0.5);
+        Scaler<SourceDelay> used_feedback(used, 0.5);
+        used.feedback_signal_producer = &used_feedback;
+
+        Source new_source(signal);
+        SourceDelay fresh(new_source, gain_leader, 0.5);
+        Scaler<SourceDelay> new_feedback(fresh, 0.5);
+        fresh.feedback_signal_producer = &new_feedback;
+
+        std::vector<SignalProducer*> const used_chain = {&used_source, &used, &used_feedback};
+        Integer const earlier_blocks = earlier_samples / earlier.block_size + 1;
+
+        for (SignalProducer* producer : used_chain) {
+            producer->set_block_size(earlier.block_size);
+            producer->set_sample_rate(earlier.sample_rate);
+        }
+
+        render_rounds(used_feedback, blocks(earlier_blocks, earlier.block_size));
+
+        for (SignalProducer* producer : used_chain) {
+            producer->set_block_size(128);
+            producer->set_sample_rate(44100.0);
+            producer->reset();
+        }
+
+        std::vector<Integer> counts;
+
+        for (int i = 0; i != 40; ++i) {
+            counts.insert(counts.end(), {128, 64, 128, 37, 128, 1, 128, 64, 64, 100});
+        }
+
+        auto const expected = render_rounds(new_feedback, counts);
+
+        origin = earlier_blocks * earlier.block_size;
+
+        auto const rendered = render_rounds(used_feedback, counts);
+
+        ASSERT_GT(std::fabs(expected[0].back()), 0.0);
+        EXPECT_TRUE(rendered == expected);
+    }
+}
+
+
 TEST_F(DelayTest, RenderingAllocatesNothing)
 {
     Source source(ramp_signal);

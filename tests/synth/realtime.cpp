@@ -166,3 +166,28 @@ INSTANTIATE_TEST_SUITE_P(
         return "block_" + std::to_string(info.param);
     }
 );
+
+
+/*
+A producer that nothing renders (an idle voice's parameters, an unused LFO's) keeps its events
+waiting while its clock runs on; activating again and again must not pile up more of them.
+*/
+TEST_P(RealtimeSafety, ActivatingAgainAndAgainNeedsNoMoreStorage)
+{
+    Integer round = 0;
+
+    auto const activations = [&](int const count) {
+        for (int a = 0; a != count; ++a) {
+            synth->suspend();
+            synth->resume();
+            synth->generate_samples(++round, std::min(GetParam(), (Integer)128));
+        }
+    };
+
+    activations(3);
+
+    Testing::AllocationCounts const counts = count_allocations([&] { activations(300); });
+
+    EXPECT_EQ(0, counts.allocations);
+    EXPECT_EQ(0, counts.frees);
+}
