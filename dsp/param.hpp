@@ -77,6 +77,9 @@ class Param : public SignalProducer
         /// The bound controller's value, else the stored value's ratio.
         Number get_ratio() const noexcept;
 
+        /// The ratio of the step that the given ratio selects.
+        Number ratio_to_step_ratio(Number const ratio) const noexcept;
+
         void set_ratio(Number const ratio) noexcept;
 
         Integer get_change_index() const noexcept;
@@ -518,6 +521,15 @@ Number Param<Type>::get_ratio() const noexcept
     }
 
     return clamp_value(((Number)value - (Number)min_value) * range_inv, 0.0, 1.0);
+}
+
+
+template<typename Type>
+Number Param<Type>::ratio_to_step_ratio(Number const ratio) const noexcept
+{
+    static_assert(std::is_integral<Type>::value, "FloatParam has no steps");
+
+    return clamp_value(((Number)ratio_to_value(ratio) - (Number)min_value) * range_inv, 0.0, 1.0);
 }
 
 

@@ -173,7 +173,7 @@ inline std::string Serializer::serialize(Synth const* synth)
             continue;
         }
 
-        append_line(text, name, " = ", synth->get_param_ratio_atomic(param_id));
+        append_line(text, name, " = ", synth->get_param_ratio_to_store(param_id));
         append_line(
             text,
             name,

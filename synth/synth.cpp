@@ -1089,6 +1089,20 @@ Number Synth::get_param_ratio_atomic(ParamId const param_id) const noexcept
 }
 
 
+Number Synth::get_param_ratio_to_store(ParamId const param_id) const noexcept
+{
+    Number const ratio = get_param_ratio_atomic(param_id);
+
+    /*
+    A discrete parameter that follows a MIDI controller publishes the controller's level, which
+    may lie between two steps; stored as it is, it would read back as its step's ratio, and a
+    written patch would not read back as the same text. The step's limits are constants, so any
+    thread may ask.
+    */
+    return param_id < FLOAT_PARAMS ? ratio : get_discrete_param(param_id)->ratio_to_step_ratio(ratio);
+}
+
+
 Synth::ControllerId Synth::get_param_controller_id_atomic(ParamId const param_id) const noexcept
 {
     return (ControllerId)param_controller_ids[param_id].load();

@@ -273,6 +273,10 @@ class Synth : public Midi::EventHandler, public SignalProducer, public SynthIden
         void update_param_states() noexcept;
 
         Number get_param_ratio_atomic(ParamId const param_id) const noexcept;
+
+        /// The published ratio as a patch stores it: a discrete parameter's as the ratio of the
+        /// step it selects, which is what reading it back gives.
+        Number get_param_ratio_to_store(ParamId const param_id) const noexcept;
         ControllerId get_param_controller_id_atomic(ParamId const param_id) const noexcept;
         Number get_param_default_ratio(ParamId const param_id) const noexcept;
         Number get_param_max_value(ParamId const param_id) const noexcept;

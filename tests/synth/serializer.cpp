@@ -421,6 +421,20 @@ TEST_F(PatchText, AParameterBoundToAControllerReturnsToItsDefault)
 }
 
 
+TEST_F(PatchText, ADiscreteValueBoundToAControllerLevelBetweenStepsReadsBackAsTheSameText)
+{
+    /* The value comes after its controller, the other way round from how the writer puts it. */
+    import_and_apply("[quirn]\r\nMWAVctl = 0.500000000000000\r\nMWAV = 0.000000000000000\r\n");
+
+    std::string const written = Serializer::serialize(synth.get());
+
+    import_and_apply(written);
+
+    EXPECT_TRUE(Serializer::serialize(synth.get()) == written) << "the text changed on reading";
+    EXPECT_NE(written.find("\r\nMWAV = 0.555555555555556\r\n"), std::string::npos);
+}
+
+
 TEST_F(PatchText, TextWithoutThePatchSectionIsRefused)
 {
     char const* const texts[] = {
