@@ -6,6 +6,7 @@
 #include <string>
 
 #include "dsp/denormals.hpp"
+#include "synth/param_table.hpp"
 
 
 namespace QUIRN
@@ -427,30 +428,20 @@ bool Synth::is_supported_midi_controller(Byte const controller) noexcept
 
 Synth::ParamIdHashTable& Synth::param_id_hash_table() noexcept
 {
+    /* Function-local statics: the first lookup fills the table, thread-safely. */
     static ParamIdHashTable table;
+    static bool const is_filled = add_param_names(table);
+
+    (void)is_filled;
 
     return table;
 }
 
 
-std::string* Synth::param_names_by_id() noexcept
+bool Synth::add_param_names(ParamIdHashTable& table)
 {
-    static std::string names[PARAM_ID_COUNT];
-
-    return names;
-}
-
-
-bool Synth::register_names_once(Synth const& synth)
-{
-    ParamIdHashTable& table = param_id_hash_table();
-    std::string* const names = param_names_by_id();
-
-    for (int id = 0; id != PARAM_ID_COUNT; ++id) {
-        std::string const& name = synth.get_own_param_name((ParamId)id);
-
-        names[id] = name;
-        table.add(name.c_str(), (ParamId)id);
+    for (ParamDescription const& row : ParamTable::ROWS) {
+        table.add(row.name, row.id);
     }
 
     return true;
@@ -469,7 +460,7 @@ std::string Synth::get_param_name(ParamId const param_id)
         return std::string();
     }
 
-    return param_names_by_id()[param_id];
+    return ParamTable::row(param_id).name;
 }
 
 
@@ -489,11 +480,31 @@ the effects chain, 32 voices, 60 flexible controller parameters, 60 envelope par
 */
 Synth::Synth()
     : SignalProducer(2, 225),
-    mode("MODE"),
-    modulator_add_volume("MIX", 0.0, 1.0, 1.0),
-    phase_modulation_level("PM", 0.0, 5.0, 0.0),
-    frequency_modulation_level("FM", 0.0, 4800.0, 0.0),
-    amplitude_modulation_level("AM", 0.0, 3.0, 0.0),
+    mode(ParamTable::row(MODE).name),
+    modulator_add_volume(
+        ParamTable::row(MIX).name,
+        ParamTable::row(MIX).min_value,
+        ParamTable::row(MIX).max_value,
+        ParamTable::row(MIX).default_value
+    ),
+    phase_modulation_level(
+        ParamTable::row(PM).name,
+        ParamTable::row(PM).min_value,
+        ParamTable::row(PM).max_value,
+        ParamTable::row(PM).default_value
+    ),
+    frequency_modulation_level(
+        ParamTable::row(FM).name,
+        ParamTable::row(FM).min_value,
+        ParamTable::row(FM).max_value,
+        ParamTable::row(FM).default_value
+    ),
+    amplitude_modulation_level(
+        ParamTable::row(AM).name,
+        ParamTable::row(AM).min_value,
+        ParamTable::row(AM).max_value,
+        ParamTable::row(AM).default_value
+    ),
     modulation_level_placeholder("", 0.0, 0.0, 0.0),
     modulator_params("M"),
     carrier_params("C"),
@@ -542,10 +553,6 @@ Synth::Synth()
     create_flexible_controllers();
     create_envelopes();
     create_lfos();
-
-    /* A function-local static: filled by the first constructor only, thread-safely. */
-    static bool const names_registered = register_names_once(*this);
-    (void)names_registered;
 
     for (Integer id = 0; id != PARAM_ID_COUNT; ++id) {
         handle_refresh_param((ParamId)id);
@@ -851,7 +858,7 @@ Param<Byte>* Synth::get_discrete_param(ParamId const param_id) const noexcept
 }
 
 
-std::string const& Synth::get_own_param_name(ParamId const param_id) const noexcept
+std::string const& Synth::get_registered_param_name(ParamId const param_id) const noexcept
 {
     if (param_id < FLOAT_PARAMS) {
         return float_params[param_id]->get_name();
