@@ -7,9 +7,10 @@
 #include "synth/param_table.hpp"
 
 /*
- * Where every parameter editor stands on its tab and how it shows its value: the one
- * description from which the editor builds its tabs and the bitmap generator draws the labels
- * and panels behind them. Plain constant data and arithmetic; no widget is made here.
+ * Where every parameter editor stands on its tab and how it shows its value (the format and
+ * scale of its row in the parameter table): the one description from which the editor builds
+ * its tabs and the bitmap generator draws the labels and panels behind them. Plain constant
+ * data and arithmetic; no widget is made here.
  *
  * Places are the top-left corners of the 58 x 100 editor boxes, in pixels from the top-left
  * corner of the tab body, which itself lies at (0, 30) in the editor window.

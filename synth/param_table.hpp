@@ -42,9 +42,10 @@ struct ParamDescription
 
 /**
  * The one description of every parameter, row i describing the parameter whose identifier is
- * i. The engine's components still build their own parameter objects; the synthesizer's name
- * lookup, the editor's labels, the knob captions and the value texts read this table, and the
- * registry's tests check the objects against it.
+ * i. The synthesizer builds its own parameters and its name lookup from it; the editor's
+ * labels, the knob captions and the value texts read it. The voices, effects, envelopes, LFOs
+ * and flexible controllers build their parameter objects themselves (the DSP layer knows no
+ * synthesizer), and the registry's tests check those objects against their rows.
  */
 class ParamTable : public SynthIdentifiers
 {

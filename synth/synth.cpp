@@ -12,6 +12,18 @@
 namespace QUIRN
 {
 
+Synth::OwnFloatParam::OwnFloatParam(ParamId const param_id) noexcept
+    : FloatParam(
+        ParamTable::row(param_id).name,
+        ParamTable::row(param_id).min_value,
+        ParamTable::row(param_id).max_value,
+        ParamTable::row(param_id).default_value,
+        ParamTable::row(param_id).round_to
+    )
+{
+}
+
+
 Synth::ModeParam::ModeParam(std::string const& name) noexcept
     : Param<Byte>(name, MIX_AND_MOD, SPLIT_AT_C4, MIX_AND_MOD)
 {
@@ -481,30 +493,10 @@ the effects chain, 32 voices, 60 flexible controller parameters, 60 envelope par
 Synth::Synth()
     : SignalProducer(2, 225),
     mode(ParamTable::row(MODE).name),
-    modulator_add_volume(
-        ParamTable::row(MIX).name,
-        ParamTable::row(MIX).min_value,
-        ParamTable::row(MIX).max_value,
-        ParamTable::row(MIX).default_value
-    ),
-    phase_modulation_level(
-        ParamTable::row(PM).name,
-        ParamTable::row(PM).min_value,
-        ParamTable::row(PM).max_value,
-        ParamTable::row(PM).default_value
-    ),
-    frequency_modulation_level(
-        ParamTable::row(FM).name,
-        ParamTable::row(FM).min_value,
-        ParamTable::row(FM).max_value,
-        ParamTable::row(FM).default_value
-    ),
-    amplitude_modulation_level(
-        ParamTable::row(AM).name,
-        ParamTable::row(AM).min_value,
-        ParamTable::row(AM).max_value,
-        ParamTable::row(AM).default_value
-    ),
+    modulator_add_volume(MIX),
+    phase_modulation_level(PM),
+    frequency_modulation_level(FM),
+    amplitude_modulation_level(AM),
     modulation_level_placeholder("", 0.0, 0.0, 0.0),
     modulator_params("M"),
     carrier_params("C"),

@@ -67,6 +67,13 @@ class Synth : public Midi::EventHandler, public SignalProducer, public SynthIden
                 explicit ModeParam(std::string const& name) noexcept;
         };
 
+        /// One of the synthesizer's own continuous parameters, built as its table row says.
+        class OwnFloatParam : public FloatParam
+        {
+            public:
+                explicit OwnFloatParam(ParamId const param_id) noexcept;
+        };
+
         class Message
         {
             public:
@@ -411,10 +418,10 @@ class Synth : public Midi::EventHandler, public SignalProducer, public SynthIden
         void stop_lfos() noexcept;
 
         ModeParam mode;
-        FloatParam modulator_add_volume;
-        FloatParam phase_modulation_level;
-        FloatParam frequency_modulation_level;
-        FloatParam amplitude_modulation_level;
+        OwnFloatParam modulator_add_volume;
+        OwnFloatParam phase_modulation_level;
+        OwnFloatParam frequency_modulation_level;
+        OwnFloatParam amplitude_modulation_level;
 
         /*
         The modulator voices have no modulation input; their modulation levels follow this
