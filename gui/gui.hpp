@@ -1,6 +1,7 @@
 #ifndef QUIRN__GUI__GUI_HPP
 #define QUIRN__GUI__GUI_HPP
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 
@@ -87,7 +88,7 @@ class GUI
                 unsigned char id;
         };
 
-        static char const* const PARAMS[PARAMS_COUNT];
+        static std::array<char const*, PARAMS_COUNT> const PARAMS;
         static char const* const MODES[MODES_COUNT];
         static char const* const WAVEFORMS[WAVEFORMS_COUNT];
         static char const* const BIQUAD_FILTER_TYPES[BIQUAD_FILTER_TYPES_COUNT];

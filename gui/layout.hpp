@@ -2,14 +2,15 @@
 #define QUIRN__GUI__LAYOUT_HPP
 
 #include <array>
-#include <cstring>
 
 #include "gui/gui.hpp"
+#include "synth/param_table.hpp"
 
 /*
- * Where every parameter editor stands on its tab and how it shows its value: the one
- * description from which the editor builds its tabs and the bitmap generator draws the labels
- * and panels behind them. Plain constant data and arithmetic; no widget is made here.
+ * Where every parameter editor stands on its tab and how it shows its value (the format and
+ * scale of its row in the parameter table): the one description from which the editor builds
+ * its tabs and the bitmap generator draws the labels and panels behind them. Plain constant
+ * data and arithmetic; no widget is made here.
  *
  * Places are the top-left corners of the 58 x 100 editor boxes, in pixels from the top-left
  * corner of the tab body, which itself lies at (0, 30) in the editor window.
@@ -20,6 +21,9 @@ namespace QUIRN
 
 namespace Layout
 {
+
+/// The parameters by name: ParamId::MIX and the others.
+using ParamId = SynthIdentifiers::ParamId;
 
 struct EditorPlace
 {
@@ -37,7 +41,7 @@ constexpr int BODY_WIDTH = 980;
 constexpr int BODY_HEIGHT = 570;
 
 constexpr int PARAM_COUNT = GUI::PARAMS_COUNT;
-constexpr int FIRST_DISCRETE_PARAM = 255;
+constexpr int FIRST_DISCRETE_PARAM = SynthIdentifiers::FLOAT_PARAMS;
 
 constexpr int SYNTH_EDITORS = 63;
 constexpr int EFFECTS_EDITORS = 25;
@@ -83,43 +87,46 @@ class PlaceList
 };
 
 
-/// One voice's rows on the Synth tab: the carrier uses the modulator's places.
+/**
+ * One voice's rows on the Synth tab: the carrier uses the modulator's places. The continuous
+ * parameters are named by the modulator's identifiers; the carrier's lie float_offset later.
+ */
 template<std::size_t N>
 constexpr void add_voice_rows(
         PlaceList<N>& list,
         int const first_row_top,
         int const second_row_top,
         int const waveform_id,
-        int const first_float_id,
+        int const float_offset,
         int const filter_1_type_id,
         int const filter_2_type_id
 ) noexcept {
-    int const b = first_float_id; // the voice's "Amplitude" id; the others follow it
+    int const o = float_offset;
 
     list.add(waveform_id, 87, first_row_top);
-    list.add(b + 3, 145, first_row_top);   // portamento length
-    list.add(b + 4, 203, first_row_top);   // portamento depth
-    list.add(b + 5, 261, first_row_top);   // detune
-    list.add(b + 6, 319, first_row_top);   // fine detune
-    list.add(b + 0, 377, first_row_top);   // amplitude
-    list.add(b + 2, 435, first_row_top);   // folding
-    list.add(b + 1, 493, first_row_top);   // velocity sensitivity
-    list.add(b + 9, 551, first_row_top);   // volume
-    list.add(b + 7, 609, first_row_top);   // width
-    list.add(b + 8, 667, first_row_top);   // pan
+    list.add(ParamId::MPRT + o, 145, first_row_top);
+    list.add(ParamId::MPRD + o, 203, first_row_top);
+    list.add(ParamId::MDTN + o, 261, first_row_top);
+    list.add(ParamId::MFIN + o, 319, first_row_top);
+    list.add(ParamId::MAMP + o, 377, first_row_top);
+    list.add(ParamId::MFLD + o, 435, first_row_top);
+    list.add(ParamId::MVS + o, 493, first_row_top);
+    list.add(ParamId::MVOL + o, 551, first_row_top);
+    list.add(ParamId::MWID + o, 609, first_row_top);
+    list.add(ParamId::MPAN + o, 667, first_row_top);
     list.add(filter_1_type_id, 735, first_row_top);
-    list.add(b + 20, 793, first_row_top);
-    list.add(b + 21, 851, first_row_top);
-    list.add(b + 22, 909, first_row_top);
+    list.add(ParamId::MF1FRQ + o, 793, first_row_top);
+    list.add(ParamId::MF1Q + o, 851, first_row_top);
+    list.add(ParamId::MF1G + o, 909, first_row_top);
 
     for (int k = 0; k != 10; ++k) {
-        list.add(b + 10 + k, 116 + 58 * k, second_row_top); // custom waveform harmonics
+        list.add(ParamId::MC1 + k + o, 116 + 58 * k, second_row_top); // custom waveform harmonics
     }
 
     list.add(filter_2_type_id, 735, second_row_top);
-    list.add(b + 23, 793, second_row_top);
-    list.add(b + 24, 851, second_row_top);
-    list.add(b + 25, 909, second_row_top);
+    list.add(ParamId::MF2FRQ + o, 793, second_row_top);
+    list.add(ParamId::MF2Q + o, 851, second_row_top);
+    list.add(ParamId::MF2G + o, 909, second_row_top);
 }
 
 
@@ -127,14 +134,16 @@ constexpr std::array<EditorPlace, SYNTH_EDITORS> make_synth() noexcept
 {
     PlaceList<SYNTH_EDITORS> list;
 
-    list.add(255, 14, 34);
+    list.add(ParamId::MODE, 14, 34);
 
     for (int i = 0; i != 4; ++i) {
-        list.add(i, 14, 140 + 106 * i);
+        list.add(ParamId::MIX + i, 14, 140 + 106 * i); // MIX, PM, FM and AM
     }
 
-    add_voice_rows(list, 36, 168, 256, 4, 258, 259);
-    add_voice_rows(list, 316, 448, 257, 30, 260, 261);
+    constexpr int carrier_offset = ParamId::CAMP - ParamId::MAMP;
+
+    add_voice_rows(list, 36, 168, ParamId::MWAV, 0, ParamId::MF1TYP, ParamId::MF2TYP);
+    add_voice_rows(list, 316, 448, ParamId::CWAV, carrier_offset, ParamId::CF1TYP, ParamId::CF2TYP);
 
     return list.places;
 }
@@ -144,23 +153,23 @@ constexpr std::array<EditorPlace, EFFECTS_EDITORS> make_effects() noexcept
 {
     PlaceList<EFFECTS_EDITORS> list;
 
-    list.add(56, 74, 57);
-    list.add(57, 237, 57);
-    list.add(262, 385, 57);
-    list.add(58, 443, 57);
-    list.add(59, 501, 57);
-    list.add(60, 559, 57);
-    list.add(263, 690, 57);
-    list.add(61, 748, 57);
-    list.add(62, 806, 57);
-    list.add(63, 864, 57);
+    list.add(ParamId::EOG, 74, 57);
+    list.add(ParamId::EDG, 237, 57);
+    list.add(ParamId::EF1TYP, 385, 57);
+    list.add(ParamId::EF1FRQ, 443, 57);
+    list.add(ParamId::EF1Q, 501, 57);
+    list.add(ParamId::EF1G, 559, 57);
+    list.add(ParamId::EF2TYP, 690, 57);
+    list.add(ParamId::EF2FRQ, 748, 57);
+    list.add(ParamId::EF2Q, 806, 57);
+    list.add(ParamId::EF2G, 864, 57);
 
     for (int k = 0; k != 8; ++k) {
-        list.add(64 + k, 258 + 58 * k, 242);
+        list.add(ParamId::EEDEL + k, 258 + 58 * k, 242); // EEDEL to EEDRY
     }
 
     for (int k = 0; k != 7; ++k) {
-        list.add(72 + k, 287 + 58 * k, 428);
+        list.add(ParamId::ERRS + k, 287 + 58 * k, 428); // ERRS to ERDRY
     }
 
     return list.places;
@@ -174,7 +183,7 @@ constexpr std::array<EditorPlace, CONTROLLERS_EDITORS> make_controllers() noexce
     for (int n = 1; n <= 10; ++n) {
         int const x = 21 + 190 * ((n - 1) % 5);
         int const y = 44 + 280 * ((n - 1) / 5);
-        int const b = 79 + 6 * (n - 1);
+        int const b = ParamId::F1IN + 6 * (n - 1);
 
         for (int j = 0; j != 3; ++j) {
             list.add(b + j, x + 58 * j, y);
@@ -200,7 +209,7 @@ constexpr std::array<EditorPlace, ENVELOPES_EDITORS> make_envelopes() noexcept
     for (int n = 1; n <= 6; ++n) {
         int const x = 37 + 306 * ((n - 1) % 3);
         int const y = 44 + 280 * ((n - 1) / 3);
-        int const b = 139 + 10 * (n - 1);
+        int const b = ParamId::N1AMT + 10 * (n - 1);
 
         for (int j = 0; j != 5; ++j) {
             list.add(b + levels[j], x + 58 * j, y);
@@ -223,10 +232,10 @@ constexpr std::array<EditorPlace, LFOS_EDITORS> make_lfos() noexcept
         int const x = 16 + 480 * ((n - 1) % 2);
         int const y = 32 + 140 * ((n - 1) / 2);
 
-        list.add(263 + n, x, y);
+        list.add(ParamId::L1WAV + n - 1, x, y);
 
         for (int j = 0; j != 7; ++j) {
-            list.add(199 + 7 * (n - 1) + j, x + 58 * (j + 1), y);
+            list.add(ParamId::L1FRQ + 7 * (n - 1) + j, x + 58 * (j + 1), y);
         }
     }
 
@@ -275,40 +284,55 @@ constexpr int controller_choices(int const param_id) noexcept
         return GUI::CONTROLLER_CHOICES_MIDI;
     }
 
-    if (param_id == 0 || (param_id >= 56 && param_id <= 78) || param_id >= 199) {
+    bool const is_effect = param_id >= ParamId::EOG && param_id <= ParamId::ERDRY;
+
+    if (param_id == ParamId::MIX || is_effect || param_id >= ParamId::L1FRQ) {
         return GUI::CONTROLLER_CHOICES_LFO;     // additive volume, effects, LFOs
     }
 
-    if (param_id >= 79) {
+    if (param_id >= ParamId::F1IN) {
         return GUI::CONTROLLER_CHOICES_FLEXIBLE; // flexible controllers, envelopes
     }
 
-    if (param_id <= 3) {
+    if (param_id <= ParamId::AM) {
         return GUI::CONTROLLER_CHOICES_ALL;     // phase, frequency, amplitude modulation
     }
 
-    // The modulator's and the carrier's parameters: both voices alike.
-    int const k = (param_id - 4) % 26;
+    // The modulator's and the carrier's parameters alike, named by the modulator's.
+    int const m = param_id >= ParamId::CAMP ? param_id - (ParamId::CAMP - ParamId::MAMP) : param_id;
     bool const is_flexible_only = (
-        k == 1 || k == 3 || k == 4 || k == 5 || k == 7 || (k >= 10 && k <= 19)
+        m == ParamId::MVS || m == ParamId::MPRT || m == ParamId::MPRD || m == ParamId::MDTN
+        || m == ParamId::MWID || (m >= ParamId::MC1 && m <= ParamId::MC10)
     );
 
     return is_flexible_only ? GUI::CONTROLLER_CHOICES_FLEXIBLE : GUI::CONTROLLER_CHOICES_ALL;
 }
 
 
+constexpr bool is_lfo_waveform(int const param_id) noexcept
+{
+    return param_id >= ParamId::L1WAV && param_id <= ParamId::L8WAV;
+}
+
+
+constexpr bool is_filter_type(int const param_id) noexcept
+{
+    return param_id >= ParamId::MF1TYP && param_id <= ParamId::EF2TYP;
+}
+
+
 /// The option names of a discrete parameter, null for a continuous one.
 constexpr char const* const* options(int const param_id) noexcept
 {
-    if (param_id == 255) {
+    if (param_id == ParamId::MODE) {
         return GUI::MODES;
     }
 
-    if (param_id == 256 || param_id == 257 || (param_id >= 264 && param_id < PARAM_COUNT)) {
+    if (param_id == ParamId::MWAV || param_id == ParamId::CWAV || is_lfo_waveform(param_id)) {
         return GUI::WAVEFORMS;
     }
 
-    if (param_id >= 258 && param_id <= 263) {
+    if (is_filter_type(param_id)) {
         return GUI::BIQUAD_FILTER_TYPES;
     }
 
@@ -318,11 +342,11 @@ constexpr char const* const* options(int const param_id) noexcept
 
 constexpr int number_of_options(int const param_id) noexcept
 {
-    if (param_id == 255) {
+    if (param_id == ParamId::MODE) {
         return GUI::MODES_COUNT;
     }
 
-    if (param_id >= 258 && param_id <= 263) {
+    if (is_filter_type(param_id)) {
         return GUI::BIQUAD_FILTER_TYPES_COUNT;
     }
 
@@ -332,85 +356,17 @@ constexpr int number_of_options(int const param_id) noexcept
 }
 
 
-inline bool label_ends_with(int const param_id, char const* const unit) noexcept
+/// The printf format of a continuous parameter's value text (null for a discrete one).
+constexpr char const* format(int const param_id) noexcept
 {
-    char const* const label = GUI::PARAMS[param_id];
-    std::size_t const label_length = std::strlen(label);
-    std::size_t const unit_length = std::strlen(unit);
-
-    return (
-        label_length >= unit_length
-        && std::strcmp(label + label_length - unit_length, unit) == 0
-    );
-}
-
-
-constexpr bool is_lfo_param(int const param_id, int const offset) noexcept
-{
-    return param_id >= 199 && param_id <= 254 && (param_id - 199) % 7 == offset;
-}
-
-
-/// The printf format of a continuous parameter's value text (null for a discrete one), chosen
-/// by the unit at the end of its label.
-inline char const* format(int const param_id) noexcept
-{
-    if (param_id < 0 || param_id >= FIRST_DISCRETE_PARAM) {
-        return nullptr;
-    }
-
-    if (label_ends_with(param_id, "(Hz)")) {
-        return is_lfo_param(param_id, 0) ? "%.2f" : "%.1f";
-    }
-
-    if (label_ends_with(param_id, "(s)")) {
-        return "%.3f";
-    }
-
-    if (label_ends_with(param_id, "(semitones)")) {
-        return "%.f";
-    }
-
-    if (label_ends_with(param_id, "(degree)")) {
-        return "%.1f";
-    }
-
-    return "%.2f"; // "(%)", "(dB)", "(cents)" and the Q factors
+    return ParamTable::is_valid(param_id) ? ParamTable::row(param_id).format : nullptr;
 }
 
 
 /// The factor applied to a continuous parameter's display value before formatting.
-inline double scale(int const param_id) noexcept
+constexpr double scale(int const param_id) noexcept
 {
-    if (param_id < 0 || param_id >= FIRST_DISCRETE_PARAM) {
-        return 1.0;
-    }
-
-    switch (param_id) {
-        case 1: return 20.0;                // phase modulation
-        case 2: return 1.0 / 48.0;          // frequency modulation
-        case 3: return 100.0 / 3.0;         // amplitude modulation
-        case 6: case 32: return 100.0 / 5.5; // folding
-        default: break;
-    }
-
-    if (is_lfo_param(param_id, 4)) {
-        return 200.0;                       // LFO amounts
-    }
-
-    if (label_ends_with(param_id, "(%)")) {
-        return 100.0;
-    }
-
-    if (label_ends_with(param_id, "(semitones)")) {
-        return 0.01;
-    }
-
-    if (label_ends_with(param_id, "(degree)")) {
-        return 360.0;
-    }
-
-    return 1.0;
+    return ParamTable::is_valid(param_id) ? ParamTable::row(param_id).scale : 1.0;
 }
 
 }

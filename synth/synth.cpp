@@ -6,10 +6,23 @@
 #include <string>
 
 #include "dsp/denormals.hpp"
+#include "synth/param_table.hpp"
 
 
 namespace QUIRN
 {
+
+Synth::OwnFloatParam::OwnFloatParam(ParamId const param_id) noexcept
+    : FloatParam(
+        ParamTable::row(param_id).name,
+        ParamTable::row(param_id).min_value,
+        ParamTable::row(param_id).max_value,
+        ParamTable::row(param_id).default_value,
+        ParamTable::row(param_id).round_to
+    )
+{
+}
+
 
 Synth::ModeParam::ModeParam(std::string const& name) noexcept
     : Param<Byte>(name, MIX_AND_MOD, SPLIT_AT_C4, MIX_AND_MOD)
@@ -427,30 +440,20 @@ bool Synth::is_supported_midi_controller(Byte const controller) noexcept
 
 Synth::ParamIdHashTable& Synth::param_id_hash_table() noexcept
 {
+    /* Function-local statics: the first lookup fills the table, thread-safely. */
     static ParamIdHashTable table;
+    static bool const is_filled = add_param_names(table);
+
+    (void)is_filled;
 
     return table;
 }
 
 
-std::string* Synth::param_names_by_id() noexcept
+bool Synth::add_param_names(ParamIdHashTable& table)
 {
-    static std::string names[PARAM_ID_COUNT];
-
-    return names;
-}
-
-
-bool Synth::register_names_once(Synth const& synth)
-{
-    ParamIdHashTable& table = param_id_hash_table();
-    std::string* const names = param_names_by_id();
-
-    for (int id = 0; id != PARAM_ID_COUNT; ++id) {
-        std::string const& name = synth.get_own_param_name((ParamId)id);
-
-        names[id] = name;
-        table.add(name.c_str(), (ParamId)id);
+    for (ParamDescription const& row : ParamTable::ROWS) {
+        table.add(row.name, row.id);
     }
 
     return true;
@@ -469,7 +472,7 @@ std::string Synth::get_param_name(ParamId const param_id)
         return std::string();
     }
 
-    return param_names_by_id()[param_id];
+    return ParamTable::row(param_id).name;
 }
 
 
@@ -489,11 +492,11 @@ the effects chain, 32 voices, 60 flexible controller parameters, 60 envelope par
 */
 Synth::Synth()
     : SignalProducer(2, 225),
-    mode("MODE"),
-    modulator_add_volume("MIX", 0.0, 1.0, 1.0),
-    phase_modulation_level("PM", 0.0, 5.0, 0.0),
-    frequency_modulation_level("FM", 0.0, 4800.0, 0.0),
-    amplitude_modulation_level("AM", 0.0, 3.0, 0.0),
+    mode(ParamTable::row(MODE).name),
+    modulator_add_volume(MIX),
+    phase_modulation_level(PM),
+    frequency_modulation_level(FM),
+    amplitude_modulation_level(AM),
     modulation_level_placeholder("", 0.0, 0.0, 0.0),
     modulator_params("M"),
     carrier_params("C"),
@@ -544,10 +547,6 @@ Synth::Synth()
     create_flexible_controllers();
     create_envelopes();
     create_lfos();
-
-    /* A function-local static: filled by the first constructor only, thread-safely. */
-    static bool const names_registered = register_names_once(*this);
-    (void)names_registered;
 
     for (Integer id = 0; id != PARAM_ID_COUNT; ++id) {
         handle_refresh_param((ParamId)id);
@@ -854,7 +853,7 @@ Param<Byte>* Synth::get_discrete_param(ParamId const param_id) const noexcept
 }
 
 
-std::string const& Synth::get_own_param_name(ParamId const param_id) const noexcept
+std::string const& Synth::get_registered_param_name(ParamId const param_id) const noexcept
 {
     if (param_id < FLOAT_PARAMS) {
         return float_params[param_id]->get_name();

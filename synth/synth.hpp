@@ -68,6 +68,13 @@ class Synth : public Midi::EventHandler, public SignalProducer, public SynthIden
                 explicit ModeParam(std::string const& name) noexcept;
         };
 
+        /// One of the synthesizer's own continuous parameters, built as its table row says.
+        class OwnFloatParam : public FloatParam
+        {
+            public:
+                explicit OwnFloatParam(ParamId const param_id) noexcept;
+        };
+
         class Message
         {
             public:
@@ -369,20 +376,18 @@ class Synth : public Midi::EventHandler, public SignalProducer, public SynthIden
         Bus const& get_bus() const noexcept { return bus; }
         std::size_t get_message_queue_size() const noexcept { return message_queue.size(); }
 
+        /// The name of the parameter object registered under an identifier.
+        std::string const& get_registered_param_name(ParamId const param_id) const noexcept;
+
     private:
         static constexpr Number LN_2 = 0.69314718055994530942;
         static constexpr Frequency LOWEST_NOTE_FREQUENCY = 8.175798915643707;
 
         static Number clamp_ratio(Number const ratio) noexcept;
 
-        /*
-        Shared by every synthesizer of the process. They are filled once, by the first
-        constructor (a function-local static guards it, so even concurrent constructors are
-        safe), and are only read afterwards: no later constructor clears them.
-        */
+        /* Shared by every synthesizer of the process: filled from the parameter table once. */
         static ParamIdHashTable& param_id_hash_table() noexcept;
-        static std::string* param_names_by_id() noexcept;
-        static bool register_names_once(Synth const& synth);
+        static bool add_param_names(ParamIdHashTable& table);
 
         void create_voices();
         void create_midi_controllers();
@@ -401,7 +406,6 @@ class Synth : public Midi::EventHandler, public SignalProducer, public SynthIden
         void register_discrete_param_as_child(ParamId const param_id, Param<Byte>& param) noexcept;
 
         Param<Byte>* get_discrete_param(ParamId const param_id) const noexcept;
-        std::string const& get_own_param_name(ParamId const param_id) const noexcept;
 
         void handle_set_param(ParamId const param_id, Number const ratio) noexcept;
         void handle_assign_controller(ParamId const param_id, Byte const controller_id) noexcept;
@@ -422,10 +426,10 @@ class Synth : public Midi::EventHandler, public SignalProducer, public SynthIden
         void stop_lfos() noexcept;
 
         ModeParam mode;
-        FloatParam modulator_add_volume;
-        FloatParam phase_modulation_level;
-        FloatParam frequency_modulation_level;
-        FloatParam amplitude_modulation_level;
+        OwnFloatParam modulator_add_volume;
+        OwnFloatParam phase_modulation_level;
+        OwnFloatParam frequency_modulation_level;
+        OwnFloatParam amplitude_modulation_level;
 
         /*
         The modulator voices have no modulation input; their modulation levels follow this

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "synth/param_table.hpp"
 #include "synth/synth.hpp"
 
 
@@ -25,7 +26,7 @@ struct ParamRow
 };
 
 
-/* Every parameter: identifier, name, minimum, maximum and default. */
+/* Every parameter as specified: identifier, name, minimum, maximum and default. */
 ParamRow const PARAMS[] = {
     {  0, "MIX", 0.0, 1.0, 1.0},
     {  1, "PM", 0.0, 5.0, 0.0},
@@ -302,6 +303,44 @@ ParamRow const PARAMS[] = {
 };
 
 
+/* The only parameters that round their values, and their step. */
+constexpr double DETUNE_STEP = 100.0;
+
+bool is_detune(int const id)
+{
+    return id == Synth::MDTN || id == Synth::CDTN;
+}
+
+
+TEST(ParamTable, EveryRowHoldsWhatItsParameterIsSpecifiedAs)
+{
+    ASSERT_EQ(sizeof(PARAMS) / sizeof(PARAMS[0]), ParamTable::SIZE);
+
+    for (ParamRow const& row : PARAMS) {
+        SCOPED_TRACE(::testing::Message() << "id=" << row.id << " name=" << row.name);
+
+        ParamDescription const& description = ParamTable::row(row.id);
+
+        EXPECT_EQ((int)description.id, row.id);
+        EXPECT_STREQ(description.name, row.name);
+        EXPECT_EQ(description.min_value, row.min);
+        EXPECT_EQ(description.max_value, row.max);
+        EXPECT_EQ(description.default_value, row.default_value);
+        EXPECT_EQ(description.round_to, is_detune(row.id) ? DETUNE_STEP : 0.0);
+    }
+}
+
+
+/* Run alone (as ctest runs every case), no synthesizer exists in the process yet. */
+TEST(ParamNames, AreKnownBeforeAnySynthesizerIsBuilt)
+{
+    for (ParamRow const& row : PARAMS) {
+        EXPECT_EQ((int)Synth::get_param_id(row.name), row.id) << row.name;
+        EXPECT_EQ(Synth::get_param_name((Synth::ParamId)row.id), row.name);
+    }
+}
+
+
 class ParamRegistry : public ::testing::Test
 {
     protected:
@@ -336,6 +375,7 @@ TEST_F(ParamRegistry, EveryParameterHasItsIdNameRangeAndDefault)
 
         EXPECT_EQ(Synth::get_param_id(row.name), id);
         EXPECT_EQ(Synth::get_param_name(id), row.name);
+        EXPECT_EQ(synth->get_registered_param_name(id), row.name);
         EXPECT_DOUBLE_EQ(synth->get_param_max_value(id), row.max);
         EXPECT_NEAR(synth->get_param_default_ratio(id), default_ratio, 1e-12);
         EXPECT_NEAR(synth->get_param_ratio_atomic(id), default_ratio, 1e-12);
@@ -350,6 +390,33 @@ TEST_F(ParamRegistry, EveryParameterHasItsIdNameRangeAndDefault)
             EXPECT_EQ(synth->int_param_ratio_to_display_value(id, 1.0), (Byte)row.max);
             EXPECT_DOUBLE_EQ(synth->float_param_ratio_to_display_value(id, 0.5), 0.0);
         }
+    }
+}
+
+
+TEST(ParamRounding, OnlyTheDetunesRoundAndByTheirStep)
+{
+    std::unique_ptr<Synth> synth(new Synth());
+
+    for (ParamRow const& row : PARAMS) {
+        if (row.id >= Synth::FLOAT_PARAMS) {
+            continue;
+        }
+
+        SCOPED_TRACE(row.name);
+
+        /* 0.3 of a detune step from the default, inwards: a rounding parameter stays put. */
+        double const range = row.max - row.min;
+        double const default_ratio = (row.default_value - row.min) / range;
+        double const offset = 0.3 * DETUNE_STEP / (2.0 * 4800.0);
+        double const ratio = default_ratio + (default_ratio > 0.5 ? -offset : offset);
+        Synth::Message const message(Synth::SET_PARAM, (Synth::ParamId)row.id, ratio, 0);
+
+        synth->apply_message(message);
+
+        double const expected = is_detune(row.id) ? default_ratio : ratio;
+
+        EXPECT_NEAR(synth->get_param_ratio_atomic((Synth::ParamId)row.id), expected, 1e-12);
     }
 }
 
