@@ -41,16 +41,16 @@ std::vector<double> noise(Integer const count, unsigned const seed)
 
 struct Setup
 {
-    Setup()
-        : source(2, {noise(SIGNAL_LENGTH, 1), noise(SIGNAL_LENGTH, 2)}),
-        type("T"),
-        filter("F", source, type)
-    {
-    }
+        Setup()
+            : source(2, {noise(SIGNAL_LENGTH, 1), noise(SIGNAL_LENGTH, 2)}),
+              type("T"),
+              filter("F", source, type)
+        {
+        }
 
-    SignalSource source;
-    Biquad::TypeParam type;
-    Biquad filter;
+        SignalSource source;
+        Biquad::TypeParam type;
+        Biquad filter;
 };
 
 
@@ -157,11 +157,7 @@ void BM_SixteenVoicesSharingACache(benchmark::State& state)
 void BM_DecayingTailVersusLoudSignal(benchmark::State& state)
 {
     bool const is_tail = state.range(0) != 0;
-    std::vector<std::vector<double>> const signal = (
-        is_tail
-            ? std::vector<std::vector<double>>{{1.0}, {1.0}}
-            : std::vector<std::vector<double>>{noise(SIGNAL_LENGTH, 1), noise(SIGNAL_LENGTH, 2)}
-    );
+    std::vector<std::vector<double>> const signal = (is_tail ? std::vector<std::vector<double>>{{1.0}, {1.0}} : std::vector<std::vector<double>>{noise(SIGNAL_LENGTH, 1), noise(SIGNAL_LENGTH, 2)});
 
     Setup setup;
     setup.type.set_value(Biquad::LOW_PASS);

@@ -36,13 +36,13 @@ constexpr Integer LOOP_LENGTH = 256 * BLOCK_SIZE;
 /// Plays a prepared signal on every channel, looping it block by block.
 class LoopSource : public SignalProducer
 {
-    friend class QUIRN::SignalProducer;
+        friend class QUIRN::SignalProducer;
 
     public:
         LoopSource(Integer const channels, std::vector<double> signal)
             : SignalProducer(channels),
-            signal(std::move(signal)),
-            position(0)
+              signal(std::move(signal)),
+              position(0)
         {
         }
 
@@ -61,11 +61,12 @@ class LoopSource : public SignalProducer
         }
 
         void render(
-                Integer const,
-                Integer const first_sample_index,
-                Integer const last_sample_index,
-                Sample** buffer
-        ) noexcept {
+            Integer const,
+            Integer const first_sample_index,
+            Integer const last_sample_index,
+            Sample** buffer
+        ) noexcept
+        {
             Sample const* const samples = signal.data() + block_start;
 
             for (Integer c = 0; c != channels; ++c) {
@@ -128,54 +129,59 @@ void render_blocks(benchmark::State& state, Producer& producer, FloatParam* ramp
 typedef Oscillator<SignalProducer, false> ModulatorOscillator;
 typedef Oscillator<ModulatorOscillator, false> CarrierOscillator;
 
-enum Modulation { PHASE = 0, AMPLITUDE = 1, ALL_THREE = 2 };
+enum Modulation { PHASE = 0,
+                  AMPLITUDE = 1,
+                  ALL_THREE = 2 };
 
 
 /// The leaders that a voice hands to its oscillator, with the custom
 /// waveform's harmonics falling off as 1/n.
 struct OscillatorLeaders
 {
-    OscillatorLeaders()
-        : waveform("WAV"),
-        amplitude("AMP", 0.0, 1.0, 0.75),
-        detune("DTN", -4800.0, 4800.0, 0.0, 100.0),
-        fine_detune("FIN", -1200.0, 1200.0, 0.0),
-        harmonics{
-            FloatParam("C1", -1.0, 1.0, 1.0), FloatParam("C2", -1.0, 1.0, 0.5),
-            FloatParam("C3", -1.0, 1.0, 1.0 / 3.0), FloatParam("C4", -1.0, 1.0, 0.25),
-            FloatParam("C5", -1.0, 1.0, 0.2), FloatParam("C6", -1.0, 1.0, 1.0 / 6.0),
-            FloatParam("C7", -1.0, 1.0, 1.0 / 7.0), FloatParam("C8", -1.0, 1.0, 0.125),
-            FloatParam("C9", -1.0, 1.0, 1.0 / 9.0), FloatParam("C10", -1.0, 1.0, 0.1),
-        },
-        amplitude_modulation_level("AM", 0.0, 3.0, 0.0),
-        frequency_modulation_level("FM", 0.0, 4800.0, 0.0),
-        phase_modulation_level("PM", 0.0, 5.0, 0.0)
-    {
-    }
+        OscillatorLeaders()
+            : waveform("WAV"),
+              amplitude("AMP", 0.0, 1.0, 0.75),
+              detune("DTN", -4800.0, 4800.0, 0.0, 100.0),
+              fine_detune("FIN", -1200.0, 1200.0, 0.0),
+              harmonics{
+                  FloatParam("C1", -1.0, 1.0, 1.0),
+                  FloatParam("C2", -1.0, 1.0, 0.5),
+                  FloatParam("C3", -1.0, 1.0, 1.0 / 3.0),
+                  FloatParam("C4", -1.0, 1.0, 0.25),
+                  FloatParam("C5", -1.0, 1.0, 0.2),
+                  FloatParam("C6", -1.0, 1.0, 1.0 / 6.0),
+                  FloatParam("C7", -1.0, 1.0, 1.0 / 7.0),
+                  FloatParam("C8", -1.0, 1.0, 0.125),
+                  FloatParam("C9", -1.0, 1.0, 1.0 / 9.0),
+                  FloatParam("C10", -1.0, 1.0, 0.1),
+              },
+              amplitude_modulation_level("AM", 0.0, 3.0, 0.0),
+              frequency_modulation_level("FM", 0.0, 4800.0, 0.0),
+              phase_modulation_level("PM", 0.0, 5.0, 0.0)
+        {
+        }
 
-    template<class OscillatorClass, class Modulator>
-    std::unique_ptr<OscillatorClass> make(
+        template<class OscillatorClass, class Modulator>
+        std::unique_ptr<OscillatorClass> make(
             Modulator* modulator,
             FloatParam& am_level,
             FloatParam& fm_level,
             FloatParam& pm_level
-    ) {
-        return std::make_unique<OscillatorClass>(
-            waveform, amplitude, detune, fine_detune,
-            harmonics[0], harmonics[1], harmonics[2], harmonics[3], harmonics[4],
-            harmonics[5], harmonics[6], harmonics[7], harmonics[8], harmonics[9],
-            modulator, am_level, fm_level, pm_level
-        );
-    }
+        )
+        {
+            return std::make_unique<OscillatorClass>(
+                waveform, amplitude, detune, fine_detune, harmonics[0], harmonics[1], harmonics[2], harmonics[3], harmonics[4], harmonics[5], harmonics[6], harmonics[7], harmonics[8], harmonics[9], modulator, am_level, fm_level, pm_level
+            );
+        }
 
-    OscillatorWaveformParam waveform;
-    FloatParam amplitude;
-    FloatParam detune;
-    FloatParam fine_detune;
-    FloatParam harmonics[10];
-    FloatParam amplitude_modulation_level;
-    FloatParam frequency_modulation_level;
-    FloatParam phase_modulation_level;
+        OscillatorWaveformParam waveform;
+        FloatParam amplitude;
+        FloatParam detune;
+        FloatParam fine_detune;
+        FloatParam harmonics[10];
+        FloatParam amplitude_modulation_level;
+        FloatParam frequency_modulation_level;
+        FloatParam phase_modulation_level;
 };
 
 
@@ -278,10 +284,11 @@ void distortion_arguments(benchmark::internal::Benchmark* benchmark)
 }
 
 
-
 /* Subnormal signals */
 
-enum SignalLevel { LOUD = 0, SUBNORMAL = 1, SUBNORMAL_FLUSHED = 2 };
+enum SignalLevel { LOUD = 0,
+                   SUBNORMAL = 1,
+                   SUBNORMAL_FLUSHED = 2 };
 
 
 /// A resonant low-pass over a loud signal, over one of subnormal samples as

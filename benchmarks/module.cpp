@@ -92,8 +92,14 @@ void release(void* memory) noexcept
 }
 
 
-void* operator new(std::size_t size) { return allocate(size); }
-void* operator new[](std::size_t size) { return allocate(size); }
+void* operator new(std::size_t size)
+{
+    return allocate(size);
+}
+void* operator new[](std::size_t size)
+{
+    return allocate(size);
+}
 void* operator new(std::size_t size, std::nothrow_t const&) noexcept
 {
     void* const memory = std::malloc(size == 0 ? 1 : size);
@@ -104,13 +110,34 @@ void* operator new(std::size_t size, std::nothrow_t const&) noexcept
 
     return memory;
 }
-void* operator new[](std::size_t size, std::nothrow_t const& tag) noexcept { return operator new(size, tag); }
-void operator delete(void* memory) noexcept { release(memory); }
-void operator delete[](void* memory) noexcept { release(memory); }
-void operator delete(void* memory, std::size_t) noexcept { release(memory); }
-void operator delete[](void* memory, std::size_t) noexcept { release(memory); }
-void operator delete(void* memory, std::nothrow_t const&) noexcept { release(memory); }
-void operator delete[](void* memory, std::nothrow_t const&) noexcept { release(memory); }
+void* operator new[](std::size_t size, std::nothrow_t const& tag) noexcept
+{
+    return operator new(size, tag);
+}
+void operator delete(void* memory) noexcept
+{
+    release(memory);
+}
+void operator delete[](void* memory) noexcept
+{
+    release(memory);
+}
+void operator delete(void* memory, std::size_t) noexcept
+{
+    release(memory);
+}
+void operator delete[](void* memory, std::size_t) noexcept
+{
+    release(memory);
+}
+void operator delete(void* memory, std::nothrow_t const&) noexcept
+{
+    release(memory);
+}
+void operator delete[](void* memory, std::nothrow_t const&) noexcept
+{
+    release(memory);
+}
 
 
 using namespace QUIRN;
@@ -138,7 +165,8 @@ using namespace Steinberg::Vst;
 class Instance
 {
     public:
-        Instance() : processor(new Vst3Plugin::Processor())
+        Instance()
+            : processor(new Vst3Plugin::Processor())
         {
             processor->initialize(&host);
 
@@ -201,9 +229,12 @@ class Instance
         {
             public:
                 Notes() { FUNKNOWN_CTOR }
-                virtual ~Notes() { FUNKNOWN_DTOR }
+                virtual ~Notes(){FUNKNOWN_DTOR}
 
-                int32 PLUGIN_API getEventCount() SMTG_OVERRIDE { return (int32)events.size(); }
+                int32 PLUGIN_API getEventCount() SMTG_OVERRIDE
+                {
+                    return (int32)events.size();
+                }
 
                 tresult PLUGIN_API getEvent(int32 index, Event& event) SMTG_OVERRIDE
                 {
@@ -261,7 +292,9 @@ IMPLEMENT_FUNKNOWN_METHODS(Instance::Notes, IEventList, IEventList::iid)
 class Instance
 {
     public:
-        Instance() : engine(new Synth()), round(-1)
+        Instance()
+            : engine(new Synth()),
+              round(-1)
         {
             engine->set_block_size(BLOCK_SIZE);
             engine->set_sample_rate(SAMPLE_RATE);

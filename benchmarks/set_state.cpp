@@ -71,7 +71,8 @@ std::string saved_state(int const variant)
 class Instance
 {
     public:
-        explicit Instance(HostState const host_state) : host_state(host_state)
+        explicit Instance(HostState const host_state)
+            : host_state(host_state)
         {
             processor = new Vst3Plugin::Processor();
             processor->initialize(&host);
@@ -190,7 +191,9 @@ void set_state(benchmark::State& state)
 
 BENCHMARK(set_state)
     ->ArgName("processing0_idle1_inactive2")
-    ->Arg(PROCESSING)->Arg(ACTIVE_IDLE)->Arg(INACTIVE)
+    ->Arg(PROCESSING)
+    ->Arg(ACTIVE_IDLE)
+    ->Arg(INACTIVE)
     ->Iterations(500)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();

@@ -14,10 +14,14 @@ namespace
 /// Constant stereo signal of a given level.
 class LevelSource : public SignalProducer
 {
-    friend class QUIRN::SignalProducer;
+        friend class QUIRN::SignalProducer;
 
     public:
-        explicit LevelSource(Sample const level) : SignalProducer(2), level(level) {}
+        explicit LevelSource(Sample const level)
+            : SignalProducer(2),
+              level(level)
+        {
+        }
 
     protected:
         void render(Integer const round, Integer const first, Integer const last, Sample** buffer)
@@ -39,10 +43,13 @@ class LevelSource : public SignalProducer
 /// Counts samples; splits the block around every event it is given.
 class EventCounter : public SignalProducer
 {
-    friend class QUIRN::SignalProducer;
+        friend class QUIRN::SignalProducer;
 
     public:
-        EventCounter() : SignalProducer(1) {}
+        EventCounter()
+            : SignalProducer(1)
+        {
+        }
 
         Number value = 0.0;
 
@@ -91,10 +98,11 @@ A delay in a feedback loop over a loud and over a vanishing input: the
 decaying tail must cost no more than the loud signal.
 */
 static void delay_feedback_loop(
-        benchmark::State& state,
-        Sample const level,
-        bool const varying_time
-) {
+    benchmark::State& state,
+    Sample const level,
+    bool const varying_time
+)
+{
     FloatParam gain_leader("G", 0.0, 1.0, 0.9);
     FloatParam time_leader("T", 0.0, 3.0, 0.0101);
     LevelSource source(level);
@@ -118,11 +126,12 @@ BENCHMARK_CAPTURE(delay_feedback_loop, loud_varying_time, 0.5, true);
 
 
 static void comb_filter(
-        benchmark::State& state,
-        Number const panning,
-        bool const varying_panning,
-        Number const damping_gain
-) {
+    benchmark::State& state,
+    Number const panning,
+    bool const varying_panning,
+    Number const damping_gain
+)
+{
     FloatParam panning_leader("P", -1.0, 1.0, panning);
     FloatParam gain_leader("G", 0.0, 1.0, 0.8);
     FloatParam time_leader("T", 0.0, 3.0, 0.03);

@@ -21,7 +21,9 @@ constexpr Integer BLOCK_SIZE = 128;
 class Engine
 {
     public:
-        Engine() : synth(new Synth()), round(0)
+        Engine()
+            : synth(new Synth()),
+              round(0)
         {
             synth->set_block_size(BLOCK_SIZE);
             synth->set_sample_rate(SAMPLE_RATE);
@@ -79,11 +81,16 @@ void make_heaviest(Engine& engine)
     Synth::ParamId const filter_2_frequencies[] = {Synth::MF2FRQ, Synth::CF2FRQ, Synth::EF2FRQ};
     Synth::ParamId const filter_2_types[] = {Synth::MF2TYP, Synth::CF2TYP, Synth::EF2TYP};
 
-    for (Synth::ParamId const id : waveforms) engine.set_option(id, 9);
-    for (Synth::ParamId const id : folds) engine.set_value(id, 2.0);
-    for (Synth::ParamId const id : filter_1_frequencies) engine.set_value(id, 3000.0);
-    for (Synth::ParamId const id : filter_2_frequencies) engine.set_value(id, 500.0);
-    for (Synth::ParamId const id : filter_2_types) engine.set_option(id, 1);
+    for (Synth::ParamId const id : waveforms)
+        engine.set_option(id, 9);
+    for (Synth::ParamId const id : folds)
+        engine.set_value(id, 2.0);
+    for (Synth::ParamId const id : filter_1_frequencies)
+        engine.set_value(id, 3000.0);
+    for (Synth::ParamId const id : filter_2_frequencies)
+        engine.set_value(id, 500.0);
+    for (Synth::ParamId const id : filter_2_types)
+        engine.set_option(id, 1);
 
     for (int harmonic = 0; harmonic != 10; ++harmonic) {
         engine.set_value((Synth::ParamId)(Synth::MC1 + harmonic), 1.0 / (harmonic + 1.0));

@@ -75,40 +75,43 @@ void BM_WavetableLookupAtLfoRates(benchmark::State& state)
 
 
 /// The parameters a voice hands to its oscillator.
-struct VoiceParams {
-    VoiceParams()
-        : waveform("WAV"),
-        amplitude("AMP", 0.0, 1.0, 0.75),
-        detune("DTN", -4800.0, 4800.0, 0.0, 100.0),
-        fine_detune("FIN", -1200.0, 1200.0, 0.0),
-        harmonics{
-            FloatParam("C1", -1.0, 1.0, 1.0), FloatParam("C2", -1.0, 1.0, 0.5),
-            FloatParam("C3", -1.0, 1.0, 0.0), FloatParam("C4", -1.0, 1.0, 0.25),
-            FloatParam("C5", -1.0, 1.0, 0.0), FloatParam("C6", -1.0, 1.0, 0.0),
-            FloatParam("C7", -1.0, 1.0, 0.0), FloatParam("C8", -1.0, 1.0, 0.0),
-            FloatParam("C9", -1.0, 1.0, 0.0), FloatParam("C10", -1.0, 1.0, 0.0),
-        },
-        frequency_modulation_level("FM", 0.0, 1000.0, 0.0)
-    {
-    }
+struct VoiceParams
+{
+        VoiceParams()
+            : waveform("WAV"),
+              amplitude("AMP", 0.0, 1.0, 0.75),
+              detune("DTN", -4800.0, 4800.0, 0.0, 100.0),
+              fine_detune("FIN", -1200.0, 1200.0, 0.0),
+              harmonics{
+                  FloatParam("C1", -1.0, 1.0, 1.0),
+                  FloatParam("C2", -1.0, 1.0, 0.5),
+                  FloatParam("C3", -1.0, 1.0, 0.0),
+                  FloatParam("C4", -1.0, 1.0, 0.25),
+                  FloatParam("C5", -1.0, 1.0, 0.0),
+                  FloatParam("C6", -1.0, 1.0, 0.0),
+                  FloatParam("C7", -1.0, 1.0, 0.0),
+                  FloatParam("C8", -1.0, 1.0, 0.0),
+                  FloatParam("C9", -1.0, 1.0, 0.0),
+                  FloatParam("C10", -1.0, 1.0, 0.0),
+              },
+              frequency_modulation_level("FM", 0.0, 1000.0, 0.0)
+        {
+        }
 
-    template<class OscillatorClass, class Modulator>
-    std::unique_ptr<OscillatorClass> make(Modulator* modulator, FloatParam& level)
-    {
-        return std::make_unique<OscillatorClass>(
-            waveform, amplitude, detune, fine_detune,
-            harmonics[0], harmonics[1], harmonics[2], harmonics[3], harmonics[4],
-            harmonics[5], harmonics[6], harmonics[7], harmonics[8], harmonics[9],
-            modulator, level, level, level
-        );
-    }
+        template<class OscillatorClass, class Modulator>
+        std::unique_ptr<OscillatorClass> make(Modulator* modulator, FloatParam& level)
+        {
+            return std::make_unique<OscillatorClass>(
+                waveform, amplitude, detune, fine_detune, harmonics[0], harmonics[1], harmonics[2], harmonics[3], harmonics[4], harmonics[5], harmonics[6], harmonics[7], harmonics[8], harmonics[9], modulator, level, level, level
+            );
+        }
 
-    OscillatorWaveformParam waveform;
-    FloatParam amplitude;
-    FloatParam detune;
-    FloatParam fine_detune;
-    FloatParam harmonics[10];
-    FloatParam frequency_modulation_level;
+        OscillatorWaveformParam waveform;
+        FloatParam amplitude;
+        FloatParam detune;
+        FloatParam fine_detune;
+        FloatParam harmonics[10];
+        FloatParam frequency_modulation_level;
 };
 
 typedef Oscillator<SignalProducer, false> ModulatorOscillator;

@@ -53,14 +53,14 @@ class BiquadFilterSharedCache
 
         BiquadFilterSharedCache() noexcept
             : round(NO_ROUND),
-            b0_buffer(nullptr),
-            b1_buffer(nullptr),
-            b2_buffer(nullptr),
-            a1_buffer(nullptr),
-            a2_buffer(nullptr),
-            are_coefficients_constant(false),
-            is_silent(false),
-            is_no_op(false)
+              b0_buffer(nullptr),
+              b1_buffer(nullptr),
+              b2_buffer(nullptr),
+              a1_buffer(nullptr),
+              a2_buffer(nullptr),
+              are_coefficients_constant(false),
+              is_silent(false),
+              is_no_op(false)
         {
         }
 
@@ -97,7 +97,7 @@ class BiquadFilterSharedCache
 template<class InputSignalProducerClass>
 class BiquadFilter : public Filter<InputSignalProducerClass>
 {
-    friend class SignalProducer;
+        friend class SignalProducer;
 
     public:
         typedef Byte Type;
@@ -193,16 +193,17 @@ class BiquadFilter : public Filter<InputSignalProducerClass>
 
         /// The outcome of a type's decision for a round or for one sample.
         enum class Outcome {
-            NO_OP = 0,      ///< hand on the input (per sample: b0 = 1, the rest 0)
-            SILENT = 1,     ///< output zeros (per sample: all coefficients 0)
-            COMPUTED = 2,   ///< the coefficients have been written
+            NO_OP = 0,    ///< hand on the input (per sample: b0 = 1, the rest 0)
+            SILENT = 1,   ///< output zeros (per sample: all coefficients 0)
+            COMPUTED = 2, ///< the coefficients have been written
         };
 
         /// Which parameters a type reads; the others only keep in step.
-        struct Relevance {
-            bool frequency;
-            bool q;
-            bool gain;
+        struct Relevance
+        {
+                bool frequency;
+                bool q;
+                bool gain;
         };
 
         void initialize_instance();
@@ -261,42 +262,40 @@ class BiquadFilter : public Filter<InputSignalProducerClass>
         ) noexcept;
 
         /// The last two inputs and outputs of one channel, hoisted into locals.
-        struct History {
-            Sample x1;
-            Sample x2;
-            Sample y1;
-            Sample y2;
+        struct History
+        {
+                Sample x1;
+                Sample x2;
+                Sample y1;
+                Sample y2;
 
-            /// Shifts in the sample x and its output y; answers y.
-            Sample advance(Sample const x, Sample const y) noexcept
-            {
-                x2 = x1;
-                x1 = x;
-                y2 = y1;
-                y1 = y;
+                /// Shifts in the sample x and its output y; answers y.
+                Sample advance(Sample const x, Sample const y) noexcept
+                {
+                    x2 = x1;
+                    x1 = x;
+                    y2 = y1;
+                    y1 = y;
 
-                return y;
-            }
+                    return y;
+                }
         };
 
         /// One set of coefficients, already divided by a0.
-        struct Coefficients {
-            Sample b0;
-            Sample b1;
-            Sample b2;
-            Sample a1;
-            Sample a2;
+        struct Coefficients
+        {
+                Sample b0;
+                Sample b1;
+                Sample b2;
+                Sample a1;
+                Sample a2;
 
-            Sample apply(History const& history, Sample const x) const noexcept
-            {
-                return (
-                    b0 * x
-                    + b1 * history.x1
-                    + b2 * history.x2
-                    - a1 * history.y1
-                    - a2 * history.y2
-                );
-            }
+                Sample apply(History const& history, Sample const x) const noexcept
+                {
+                    return (
+                        b0 * x + b1 * history.x1 + b2 * history.x2 - a1 * history.y1 - a2 * history.y2
+                    );
+                }
         };
 
         History load_history(Integer const c) const noexcept;
@@ -343,16 +342,17 @@ class BiquadFilter : public Filter<InputSignalProducerClass>
 
 template<class InputSignalProducerClass>
 BiquadFilter<InputSignalProducerClass>::BiquadFilter(
-        std::string const& name,
-        InputSignalProducerClass& input,
-        TypeParam& type,
-        BiquadFilterSharedCache* shared_cache
-) : Filter<InputSignalProducerClass>(input, 3),
-    frequency(name + "FRQ", FREQUENCY_MIN, FREQUENCY_MAX, FREQUENCY_DEFAULT),
-    q(name + "Q", Q_MIN, Q_MAX, Q_DEFAULT),
-    gain(name + "G", GAIN_MIN, GAIN_MAX, GAIN_DEFAULT),
-    type_param(type),
-    shared_cache(shared_cache)
+    std::string const& name,
+    InputSignalProducerClass& input,
+    TypeParam& type,
+    BiquadFilterSharedCache* shared_cache
+)
+    : Filter<InputSignalProducerClass>(input, 3),
+      frequency(name + "FRQ", FREQUENCY_MIN, FREQUENCY_MAX, FREQUENCY_DEFAULT),
+      q(name + "Q", Q_MIN, Q_MAX, Q_DEFAULT),
+      gain(name + "G", GAIN_MIN, GAIN_MAX, GAIN_DEFAULT),
+      type_param(type),
+      shared_cache(shared_cache)
 {
     initialize_instance();
 }
@@ -360,18 +360,19 @@ BiquadFilter<InputSignalProducerClass>::BiquadFilter(
 
 template<class InputSignalProducerClass>
 BiquadFilter<InputSignalProducerClass>::BiquadFilter(
-        InputSignalProducerClass& input,
-        TypeParam& type,
-        FloatParam& frequency_leader,
-        FloatParam& q_leader,
-        FloatParam& gain_leader,
-        BiquadFilterSharedCache* shared_cache
-) : Filter<InputSignalProducerClass>(input, 3),
-    frequency(frequency_leader),
-    q(q_leader),
-    gain(gain_leader),
-    type_param(type),
-    shared_cache(shared_cache)
+    InputSignalProducerClass& input,
+    TypeParam& type,
+    FloatParam& frequency_leader,
+    FloatParam& q_leader,
+    FloatParam& gain_leader,
+    BiquadFilterSharedCache* shared_cache
+)
+    : Filter<InputSignalProducerClass>(input, 3),
+      frequency(frequency_leader),
+      q(q_leader),
+      gain(gain_leader),
+      type_param(type),
+      shared_cache(shared_cache)
 {
     initialize_instance();
 }
@@ -475,8 +476,9 @@ void BiquadFilter<InputSignalProducerClass>::invalidate_shared_cache() noexcept
 
 template<class InputSignalProducerClass>
 void BiquadFilter<InputSignalProducerClass>::set_sample_rate(
-        Frequency const new_sample_rate
-) {
+    Frequency const new_sample_rate
+)
+{
     Filter<InputSignalProducerClass>::set_sample_rate(new_sample_rate);
 
     invalidate_shared_cache();
@@ -486,8 +488,9 @@ void BiquadFilter<InputSignalProducerClass>::set_sample_rate(
 
 template<class InputSignalProducerClass>
 void BiquadFilter<InputSignalProducerClass>::set_block_size(
-        Integer const new_block_size
-) {
+    Integer const new_block_size
+)
+{
     if (new_block_size == this->block_size) {
         return;
     }
@@ -518,9 +521,10 @@ void BiquadFilter<InputSignalProducerClass>::reset()
 
 template<class InputSignalProducerClass>
 Sample const* const* BiquadFilter<InputSignalProducerClass>::initialize_rendering(
-        Integer const round,
-        Integer const sample_count
-) noexcept {
+    Integer const round,
+    Integer const sample_count
+) noexcept
+{
     can_use_shared_coefficients = shared_cache != nullptr;
 
     if (can_use_shared_coefficients && shared_cache->is_valid_for(round)) {
@@ -590,18 +594,27 @@ Sample const* const* BiquadFilter<InputSignalProducerClass>::initialize_renderin
 
 template<class InputSignalProducerClass>
 bool BiquadFilter<InputSignalProducerClass>::is_no_op_round(
-        Integer const round,
-        Integer const sample_count
-) noexcept {
+    Integer const round,
+    Integer const sample_count
+) noexcept
+{
     switch (type_param.get_value()) {
-        case LOW_PASS: return initialize_type_rendering<LOW_PASS>(round, sample_count);
-        case HIGH_PASS: return initialize_type_rendering<HIGH_PASS>(round, sample_count);
-        case BAND_PASS: return initialize_type_rendering<BAND_PASS>(round, sample_count);
-        case NOTCH: return initialize_type_rendering<NOTCH>(round, sample_count);
-        case PEAKING: return initialize_type_rendering<PEAKING>(round, sample_count);
-        case LOW_SHELF: return initialize_type_rendering<LOW_SHELF>(round, sample_count);
-        case HIGH_SHELF: return initialize_type_rendering<HIGH_SHELF>(round, sample_count);
-        default: return true;
+        case LOW_PASS:
+            return initialize_type_rendering<LOW_PASS>(round, sample_count);
+        case HIGH_PASS:
+            return initialize_type_rendering<HIGH_PASS>(round, sample_count);
+        case BAND_PASS:
+            return initialize_type_rendering<BAND_PASS>(round, sample_count);
+        case NOTCH:
+            return initialize_type_rendering<NOTCH>(round, sample_count);
+        case PEAKING:
+            return initialize_type_rendering<PEAKING>(round, sample_count);
+        case LOW_SHELF:
+            return initialize_type_rendering<LOW_SHELF>(round, sample_count);
+        case HIGH_SHELF:
+            return initialize_type_rendering<HIGH_SHELF>(round, sample_count);
+        default:
+            return true;
     }
 }
 
@@ -624,9 +637,10 @@ BiquadFilter<InputSignalProducerClass>::relevance_of() noexcept
 template<class InputSignalProducerClass>
 template<typename BiquadFilter<InputSignalProducerClass>::Type type>
 bool BiquadFilter<InputSignalProducerClass>::initialize_type_rendering(
-        Integer const round,
-        Integer const sample_count
-) noexcept {
+    Integer const round,
+    Integer const sample_count
+) noexcept
+{
     constexpr Relevance relevance = relevance_of<type>();
 
     /*
@@ -642,9 +656,7 @@ bool BiquadFilter<InputSignalProducerClass>::initialize_type_rendering(
 
     /* Envelopes run per voice, so their values cannot be shared. */
     if (
-            frequency.get_envelope() != nullptr
-            || (relevance.q && q.get_envelope() != nullptr)
-            || (relevance.gain && gain.get_envelope() != nullptr)
+        frequency.get_envelope() != nullptr || (relevance.q && q.get_envelope() != nullptr) || (relevance.gain && gain.get_envelope() != nullptr)
     ) {
         can_use_shared_coefficients = false;
     }
@@ -681,15 +693,10 @@ bool BiquadFilter<InputSignalProducerClass>::initialize_type_rendering(
         return outcome == Outcome::NO_OP;
     }
 
-    Sample const* const frequency_buffer = (
-        FloatParam::produce<FloatParam>(&frequency, round, sample_count)[0]
+    Sample const* const frequency_buffer = (FloatParam::produce<FloatParam>(&frequency, round, sample_count)[0]
     );
-    Sample const* const q_buffer = (
-        relevance.q ? FloatParam::produce<FloatParam>(&q, round, sample_count)[0] : nullptr
-    );
-    Sample const* const gain_buffer = (
-        relevance.gain ? FloatParam::produce<FloatParam>(&gain, round, sample_count)[0] : nullptr
-    );
+    Sample const* const q_buffer = (relevance.q ? FloatParam::produce<FloatParam>(&q, round, sample_count)[0] : nullptr);
+    Sample const* const gain_buffer = (relevance.gain ? FloatParam::produce<FloatParam>(&gain, round, sample_count)[0] : nullptr);
 
     /*
     The coefficients depend on nothing but the three values (the limits stay put within a
@@ -708,9 +715,7 @@ bool BiquadFilter<InputSignalProducerClass>::initialize_type_rendering(
         Number const gain_value = relevance.gain ? gain_buffer[i] : 0.0;
 
         if (
-                frequency_value == previous_frequency
-                && q_value == previous_q
-                && gain_value == previous_gain
+            frequency_value == previous_frequency && q_value == previous_q && gain_value == previous_gain
         ) {
             copy_previous_coefficient_samples(i);
 
@@ -732,11 +737,12 @@ template<class InputSignalProducerClass>
 template<typename BiquadFilter<InputSignalProducerClass>::Type type, bool is_per_sample>
 typename BiquadFilter<InputSignalProducerClass>::Outcome
 BiquadFilter<InputSignalProducerClass>::decide(
-        Frequency const f,
-        Number const q_value,
-        Number const g,
-        Integer const i
-) noexcept {
+    Frequency const f,
+    Number const q_value,
+    Number const g,
+    Integer const i
+) noexcept
+{
     /*
     The per-sample form cannot hand on the input or go silent for a single
     sample, so it writes the pass (b0 = 1) or zero coefficients instead.
@@ -746,7 +752,8 @@ BiquadFilter<InputSignalProducerClass>::decide(
 
     if constexpr (type == LOW_PASS) {
         if (f >= frequency_limit) {
-            if (is_per_sample) store_pass_coefficient_samples(i);
+            if (is_per_sample)
+                store_pass_coefficient_samples(i);
 
             return no_op;
         }
@@ -754,7 +761,8 @@ BiquadFilter<InputSignalProducerClass>::decide(
         store_low_pass_coefficient_samples(i, f, q_value);
     } else if constexpr (type == HIGH_PASS) {
         if (f >= this->nyquist_frequency) {
-            if (is_per_sample) store_zero_coefficient_samples(i);
+            if (is_per_sample)
+                store_zero_coefficient_samples(i);
 
             return silent;
         }
@@ -762,13 +770,15 @@ BiquadFilter<InputSignalProducerClass>::decide(
         store_high_pass_coefficient_samples(i, f, q_value);
     } else if constexpr (type == BAND_PASS) {
         if (q_value < THRESHOLD) {
-            if (is_per_sample) store_pass_coefficient_samples(i);
+            if (is_per_sample)
+                store_pass_coefficient_samples(i);
 
             return no_op;
         }
 
         if (f >= frequency_limit) {
-            if (is_per_sample) store_zero_coefficient_samples(i);
+            if (is_per_sample)
+                store_zero_coefficient_samples(i);
 
             return silent;
         }
@@ -801,7 +811,8 @@ BiquadFilter<InputSignalProducerClass>::decide(
         store_notch_coefficient_samples(i, f, q_value);
     } else if constexpr (type == PEAKING) {
         if (std::fabs(g) < THRESHOLD || f >= frequency_limit) {
-            if (is_per_sample) store_pass_coefficient_samples(i);
+            if (is_per_sample)
+                store_pass_coefficient_samples(i);
 
             return no_op;
         }
@@ -821,7 +832,8 @@ BiquadFilter<InputSignalProducerClass>::decide(
         static_assert(type == HIGH_SHELF, "BiquadFilter: unknown filter type");
 
         if (f >= frequency_limit) {
-            if (is_per_sample) store_pass_coefficient_samples(i);
+            if (is_per_sample)
+                store_pass_coefficient_samples(i);
 
             return no_op;
         }
@@ -835,10 +847,11 @@ BiquadFilter<InputSignalProducerClass>::decide(
 
 template<class InputSignalProducerClass>
 void BiquadFilter<InputSignalProducerClass>::advance_param(
-        FloatParam& param,
-        Integer const round,
-        Integer const sample_count
-) noexcept {
+    FloatParam& param,
+    Integer const round,
+    Integer const sample_count
+) noexcept
+{
     /*
     A parameter that runs an envelope of its own (a follower whose leader
     has one) is rendered, so that its stages are handled at their samples;
@@ -854,9 +867,10 @@ void BiquadFilter<InputSignalProducerClass>::advance_param(
 
 template<class InputSignalProducerClass>
 void BiquadFilter<InputSignalProducerClass>::advance_params(
-        Integer const round,
-        Integer const sample_count
-) noexcept {
+    Integer const round,
+    Integer const sample_count
+) noexcept
+{
     advance_param(frequency, round, sample_count);
     advance_param(q, round, sample_count);
     advance_param(gain, round, sample_count);
@@ -865,14 +879,15 @@ void BiquadFilter<InputSignalProducerClass>::advance_params(
 
 template<class InputSignalProducerClass>
 void BiquadFilter<InputSignalProducerClass>::store_coefficients(
-        Integer const index,
-        Number const b0,
-        Number const b1,
-        Number const b2,
-        Number const a0,
-        Number const a1,
-        Number const a2
-) noexcept {
+    Integer const index,
+    Number const b0,
+    Number const b1,
+    Number const b2,
+    Number const a0,
+    Number const a1,
+    Number const a2
+) noexcept
+{
     Number const a0_inv = 1.0 / a0;
 
     b0_buffer[index] = b0 * a0_inv;
@@ -885,8 +900,9 @@ void BiquadFilter<InputSignalProducerClass>::store_coefficients(
 
 template<class InputSignalProducerClass>
 void BiquadFilter<InputSignalProducerClass>::copy_previous_coefficient_samples(
-        Integer const index
-) noexcept {
+    Integer const index
+) noexcept
+{
     b0_buffer[index] = b0_buffer[index - 1];
     b1_buffer[index] = b1_buffer[index - 1];
     b2_buffer[index] = b2_buffer[index - 1];
@@ -897,8 +913,9 @@ void BiquadFilter<InputSignalProducerClass>::copy_previous_coefficient_samples(
 
 template<class InputSignalProducerClass>
 void BiquadFilter<InputSignalProducerClass>::store_pass_coefficient_samples(
-        Integer const index
-) noexcept {
+    Integer const index
+) noexcept
+{
     b0_buffer[index] = 1.0;
     b1_buffer[index] = b2_buffer[index] = a1_buffer[index] = a2_buffer[index] = 0.0;
 }
@@ -906,8 +923,9 @@ void BiquadFilter<InputSignalProducerClass>::store_pass_coefficient_samples(
 
 template<class InputSignalProducerClass>
 void BiquadFilter<InputSignalProducerClass>::store_zero_coefficient_samples(
-        Integer const index
-) noexcept {
+    Integer const index
+) noexcept
+{
     b0_buffer[index] = b1_buffer[index] = b2_buffer[index] = 0.0;
     a1_buffer[index] = a2_buffer[index] = 0.0;
 }
@@ -915,9 +933,10 @@ void BiquadFilter<InputSignalProducerClass>::store_zero_coefficient_samples(
 
 template<class InputSignalProducerClass>
 void BiquadFilter<InputSignalProducerClass>::store_gain_coefficient_samples(
-        Integer const index,
-        Number const gain_value
-) noexcept {
+    Integer const index,
+    Number const gain_value
+) noexcept
+{
     b0_buffer[index] = Math::pow_10(gain_value / 20.0);
     b1_buffer[index] = b2_buffer[index] = a1_buffer[index] = a2_buffer[index] = 0.0;
 }
@@ -925,10 +944,11 @@ void BiquadFilter<InputSignalProducerClass>::store_gain_coefficient_samples(
 
 template<class InputSignalProducerClass>
 void BiquadFilter<InputSignalProducerClass>::store_low_pass_coefficient_samples(
-        Integer const index,
-        Frequency const frequency_value,
-        Number const q_value
-) noexcept {
+    Integer const index,
+    Frequency const frequency_value,
+    Number const q_value
+) noexcept
+{
     Number const w0 = frequency_value * w0_scale;
     Number const s = Math::sin(w0);
     Number const c = Math::cos(w0);
@@ -942,10 +962,11 @@ void BiquadFilter<InputSignalProducerClass>::store_low_pass_coefficient_samples(
 
 template<class InputSignalProducerClass>
 void BiquadFilter<InputSignalProducerClass>::store_high_pass_coefficient_samples(
-        Integer const index,
-        Frequency const frequency_value,
-        Number const q_value
-) noexcept {
+    Integer const index,
+    Frequency const frequency_value,
+    Number const q_value
+) noexcept
+{
     Number const w0 = frequency_value * w0_scale;
     Number const s = Math::sin(w0);
     Number const c = Math::cos(w0);
@@ -959,10 +980,11 @@ void BiquadFilter<InputSignalProducerClass>::store_high_pass_coefficient_samples
 
 template<class InputSignalProducerClass>
 void BiquadFilter<InputSignalProducerClass>::store_band_pass_coefficient_samples(
-        Integer const index,
-        Frequency const frequency_value,
-        Number const q_value
-) noexcept {
+    Integer const index,
+    Frequency const frequency_value,
+    Number const q_value
+) noexcept
+{
     Number const w0 = frequency_value * w0_scale;
     Number const s = Math::sin(w0);
     Number const c = Math::cos(w0);
@@ -974,10 +996,11 @@ void BiquadFilter<InputSignalProducerClass>::store_band_pass_coefficient_samples
 
 template<class InputSignalProducerClass>
 void BiquadFilter<InputSignalProducerClass>::store_notch_coefficient_samples(
-        Integer const index,
-        Frequency const frequency_value,
-        Number const q_value
-) noexcept {
+    Integer const index,
+    Frequency const frequency_value,
+    Number const q_value
+) noexcept
+{
     Number const w0 = frequency_value * w0_scale;
     Number const s = Math::sin(w0);
     Number const c = Math::cos(w0);
@@ -990,11 +1013,12 @@ void BiquadFilter<InputSignalProducerClass>::store_notch_coefficient_samples(
 
 template<class InputSignalProducerClass>
 void BiquadFilter<InputSignalProducerClass>::store_peaking_coefficient_samples(
-        Integer const index,
-        Frequency const frequency_value,
-        Number const q_value,
-        Number const gain_value
-) noexcept {
+    Integer const index,
+    Frequency const frequency_value,
+    Number const q_value,
+    Number const gain_value
+) noexcept
+{
     Number const w0 = frequency_value * w0_scale;
     Number const s = Math::sin(w0);
     Number const c = Math::cos(w0);
@@ -1018,10 +1042,11 @@ void BiquadFilter<InputSignalProducerClass>::store_peaking_coefficient_samples(
 
 template<class InputSignalProducerClass>
 void BiquadFilter<InputSignalProducerClass>::store_low_shelf_coefficient_samples(
-        Integer const index,
-        Frequency const frequency_value,
-        Number const gain_value
-) noexcept {
+    Integer const index,
+    Frequency const frequency_value,
+    Number const gain_value
+) noexcept
+{
     Number const w0 = frequency_value * w0_scale;
     Number const s = Math::sin(w0);
     Number const c = Math::cos(w0);
@@ -1046,10 +1071,11 @@ void BiquadFilter<InputSignalProducerClass>::store_low_shelf_coefficient_samples
 
 template<class InputSignalProducerClass>
 void BiquadFilter<InputSignalProducerClass>::store_high_shelf_coefficient_samples(
-        Integer const index,
-        Frequency const frequency_value,
-        Number const gain_value
-) noexcept {
+    Integer const index,
+    Frequency const frequency_value,
+    Number const gain_value
+) noexcept
+{
     Number const w0 = frequency_value * w0_scale;
     Number const s = Math::sin(w0);
     Number const c = Math::cos(w0);
@@ -1074,11 +1100,12 @@ void BiquadFilter<InputSignalProducerClass>::store_high_shelf_coefficient_sample
 
 template<class InputSignalProducerClass>
 void BiquadFilter<InputSignalProducerClass>::render(
-        Integer const round,
-        Integer const first_sample_index,
-        Integer const last_sample_index,
-        Sample** buffer
-) noexcept {
+    Integer const round,
+    Integer const first_sample_index,
+    Integer const last_sample_index,
+    Sample** buffer
+) noexcept
+{
     if (is_silent) {
         this->render_silence(round, first_sample_index, last_sample_index, buffer);
 
@@ -1104,11 +1131,12 @@ void BiquadFilter<InputSignalProducerClass>::render(
 template<class InputSignalProducerClass>
 template<bool are_constant>
 void BiquadFilter<InputSignalProducerClass>::render_channel(
-        Integer const c,
-        Integer const first_sample_index,
-        Integer const last_sample_index,
-        Sample** buffer
-) noexcept {
+    Integer const c,
+    Integer const first_sample_index,
+    Integer const last_sample_index,
+    Sample** buffer
+) noexcept
+{
     if (first_sample_index >= last_sample_index) {
         return;
     }
@@ -1129,8 +1157,7 @@ void BiquadFilter<InputSignalProducerClass>::render_channel(
         for (Integer j = first_sample_index; j != last_sample_index; ++j) {
             Sample const x = x_buffer[j];
             Coefficients const coefficients = {
-                b0_in_use[j], b1_in_use[j], b2_in_use[j], a1_in_use[j], a2_in_use[j]
-            };
+                b0_in_use[j], b1_in_use[j], b2_in_use[j], a1_in_use[j], a2_in_use[j]};
             Sample const y = coefficients.apply(history, x);
 
             if (!(std::fabs(y) < RUNAWAY_LIMIT)) {
@@ -1155,10 +1182,11 @@ take little longer than one.
 */
 template<class InputSignalProducerClass>
 void BiquadFilter<InputSignalProducerClass>::render_two_channels_constant(
-        Integer const first_sample_index,
-        Integer const last_sample_index,
-        Sample** buffer
-) noexcept {
+    Integer const first_sample_index,
+    Integer const last_sample_index,
+    Sample** buffer
+) noexcept
+{
     if (first_sample_index >= last_sample_index) {
         return;
     }
@@ -1194,9 +1222,10 @@ BiquadFilter<InputSignalProducerClass>::load_history(Integer const c) const noex
 
 template<class InputSignalProducerClass>
 void BiquadFilter<InputSignalProducerClass>::store_history(
-        Integer const c,
-        History const& history
-) noexcept {
+    Integer const c,
+    History const& history
+) noexcept
+{
     x_n_m1[c] = flush(history.x1);
     x_n_m2[c] = flush(history.x2);
     y_n_m1[c] = flush(history.y1);

@@ -31,7 +31,7 @@ namespace QUIRN
 template<class InputSignalProducerClass>
 class CombFilter : public Filter<BiquadFilter<Delay<InputSignalProducerClass>>>
 {
-    friend class SignalProducer;
+        friend class SignalProducer;
 
     public:
         typedef Delay<InputSignalProducerClass> DelayClass;
@@ -128,31 +128,32 @@ class CombFilter : public Filter<BiquadFilter<Delay<InputSignalProducerClass>>>
 
 template<class InputSignalProducerClass>
 CombFilter<InputSignalProducerClass>::CombFilter(
-        InputSignalProducerClass& input,
-        StereoMode const stereo_mode,
-        FloatParam& panning_leader,
-        FloatParam& delay_gain_leader,
-        FloatParam& delay_time_leader,
-        FloatParam& damping_frequency_leader,
-        FloatParam& damping_gain_leader
-) : Base(high_shelf_filter, 5, input.get_channels()),
-    is_flipped(stereo_mode == FLIPPED),
-    high_shelf_filter_type(""),
-    high_shelf_filter_q("", 0.0, 30.0, 1.0),
-    panning_gains(nullptr),
-    panning_buffer(nullptr),
-    panning_cosine(0.0),
-    panning_sine(0.0),
-    panning_value(0.0),
-    panning(panning_leader),
-    delay(input, delay_gain_leader, delay_time_leader),
-    high_shelf_filter(
-        delay,
-        high_shelf_filter_type,
-        damping_frequency_leader,
-        high_shelf_filter_q,
-        damping_gain_leader
-    )
+    InputSignalProducerClass& input,
+    StereoMode const stereo_mode,
+    FloatParam& panning_leader,
+    FloatParam& delay_gain_leader,
+    FloatParam& delay_time_leader,
+    FloatParam& damping_frequency_leader,
+    FloatParam& damping_gain_leader
+)
+    : Base(high_shelf_filter, 5, input.get_channels()),
+      is_flipped(stereo_mode == FLIPPED),
+      high_shelf_filter_type(""),
+      high_shelf_filter_q("", 0.0, 30.0, 1.0),
+      panning_gains(nullptr),
+      panning_buffer(nullptr),
+      panning_cosine(0.0),
+      panning_sine(0.0),
+      panning_value(0.0),
+      panning(panning_leader),
+      delay(input, delay_gain_leader, delay_time_leader),
+      high_shelf_filter(
+          delay,
+          high_shelf_filter_type,
+          damping_frequency_leader,
+          high_shelf_filter_q,
+          damping_gain_leader
+      )
 {
     initialize_instance();
 }
@@ -160,31 +161,32 @@ CombFilter<InputSignalProducerClass>::CombFilter(
 
 template<class InputSignalProducerClass>
 CombFilter<InputSignalProducerClass>::CombFilter(
-        InputSignalProducerClass& input,
-        StereoMode const stereo_mode,
-        FloatParam& panning_leader,
-        FloatParam& delay_gain_leader,
-        Seconds const delay_time,
-        FloatParam& damping_frequency_leader,
-        FloatParam& damping_gain_leader
-) : Base(high_shelf_filter, 5, input.get_channels()),
-    is_flipped(stereo_mode == FLIPPED),
-    high_shelf_filter_type(""),
-    high_shelf_filter_q("", 0.0, 30.0, 1.0),
-    panning_gains(nullptr),
-    panning_buffer(nullptr),
-    panning_cosine(0.0),
-    panning_sine(0.0),
-    panning_value(0.0),
-    panning(panning_leader),
-    delay(input, delay_gain_leader, delay_time),
-    high_shelf_filter(
-        delay,
-        high_shelf_filter_type,
-        damping_frequency_leader,
-        high_shelf_filter_q,
-        damping_gain_leader
-    )
+    InputSignalProducerClass& input,
+    StereoMode const stereo_mode,
+    FloatParam& panning_leader,
+    FloatParam& delay_gain_leader,
+    Seconds const delay_time,
+    FloatParam& damping_frequency_leader,
+    FloatParam& damping_gain_leader
+)
+    : Base(high_shelf_filter, 5, input.get_channels()),
+      is_flipped(stereo_mode == FLIPPED),
+      high_shelf_filter_type(""),
+      high_shelf_filter_q("", 0.0, 30.0, 1.0),
+      panning_gains(nullptr),
+      panning_buffer(nullptr),
+      panning_cosine(0.0),
+      panning_sine(0.0),
+      panning_value(0.0),
+      panning(panning_leader),
+      delay(input, delay_gain_leader, delay_time),
+      high_shelf_filter(
+          delay,
+          high_shelf_filter_type,
+          damping_frequency_leader,
+          high_shelf_filter_q,
+          damping_gain_leader
+      )
 {
     initialize_instance();
 }
@@ -222,23 +224,21 @@ void CombFilter<InputSignalProducerClass>::set_block_size(Integer const new_bloc
 
 template<class InputSignalProducerClass>
 Number CombFilter<InputSignalProducerClass>::effective_panning(
-        Number const panning_value
-) const noexcept {
+    Number const panning_value
+) const noexcept
+{
     return is_flipped ? -panning_value : panning_value;
 }
 
 
 template<class InputSignalProducerClass>
 void CombFilter<InputSignalProducerClass>::compute_gains(
-        Number const effective_panning,
-        Number& cosine,
-        Number& sine
-) noexcept {
-    Number const angle = (
-        effective_panning <= 0.0
-            ? (effective_panning + 1.0) * Math::PI_HALF
-            : effective_panning * Math::PI_HALF
-    );
+    Number const effective_panning,
+    Number& cosine,
+    Number& sine
+) noexcept
+{
+    Number const angle = (effective_panning <= 0.0 ? (effective_panning + 1.0) * Math::PI_HALF : effective_panning * Math::PI_HALF);
 
     cosine = Math::cos(angle);
     sine = Math::sin(angle);
@@ -247,14 +247,15 @@ void CombFilter<InputSignalProducerClass>::compute_gains(
 
 template<class InputSignalProducerClass>
 void CombFilter<InputSignalProducerClass>::cross_feed(
-        Number const effective_panning,
-        Number const cosine,
-        Number const sine,
-        Sample const left,
-        Sample const right,
-        Sample& left_out,
-        Sample& right_out
-) noexcept {
+    Number const effective_panning,
+    Number const cosine,
+    Number const sine,
+    Sample const left,
+    Sample const right,
+    Sample& left_out,
+    Sample& right_out
+) noexcept
+{
     if (effective_panning <= 0.0) {
         left_out = left + cosine * right;
         right_out = sine * right;
@@ -267,9 +268,10 @@ void CombFilter<InputSignalProducerClass>::cross_feed(
 
 template<class InputSignalProducerClass>
 Sample const* const* CombFilter<InputSignalProducerClass>::initialize_rendering(
-        Integer const round,
-        Integer const sample_count
-) {
+    Integer const round,
+    Integer const sample_count
+)
+{
     this->input_buffer = SignalProducer::produce<HighShelfFilterClass>(
         &high_shelf_filter, round, sample_count
     );
@@ -296,11 +298,12 @@ Sample const* const* CombFilter<InputSignalProducerClass>::initialize_rendering(
 
 template<class InputSignalProducerClass>
 void CombFilter<InputSignalProducerClass>::render(
-        Integer const round,
-        Integer const first_sample_index,
-        Integer const last_sample_index,
-        Sample** buffer
-) {
+    Integer const round,
+    Integer const first_sample_index,
+    Integer const last_sample_index,
+    Sample** buffer
+)
+{
     (void)round;
 
     if (this->channels != 2) {
@@ -348,10 +351,11 @@ void CombFilter<InputSignalProducerClass>::render(
 
 template<class InputSignalProducerClass>
 void CombFilter<InputSignalProducerClass>::render_passing_through(
-        Integer const first_sample_index,
-        Integer const last_sample_index,
-        Sample** buffer
-) const noexcept {
+    Integer const first_sample_index,
+    Integer const last_sample_index,
+    Sample** buffer
+) const noexcept
+{
     for (Integer c = 0; c != this->channels; ++c) {
         for (Integer k = first_sample_index; k != last_sample_index; ++k) {
             buffer[c][k] = this->input_buffer[c][k];

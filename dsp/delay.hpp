@@ -43,7 +43,7 @@ namespace QUIRN
 template<class InputSignalProducerClass>
 class Delay : public Filter<InputSignalProducerClass>
 {
-    friend class SignalProducer;
+        friend class SignalProducer;
 
     public:
         static constexpr Seconds MAX_DELAY_TIME = 3.0;
@@ -145,13 +145,14 @@ class Delay : public Filter<InputSignalProducerClass>
 
 template<class InputSignalProducerClass>
 Delay<InputSignalProducerClass>::Delay(
-        InputSignalProducerClass& input,
-        FloatParam& gain_leader,
-        FloatParam& time_leader
-) : Filter<InputSignalProducerClass>(input, 2),
-    gain(gain_leader),
-    time(time_leader),
-    feedback_signal_producer(nullptr)
+    InputSignalProducerClass& input,
+    FloatParam& gain_leader,
+    FloatParam& time_leader
+)
+    : Filter<InputSignalProducerClass>(input, 2),
+      gain(gain_leader),
+      time(time_leader),
+      feedback_signal_producer(nullptr)
 {
     initialize_instance();
 }
@@ -159,13 +160,14 @@ Delay<InputSignalProducerClass>::Delay(
 
 template<class InputSignalProducerClass>
 Delay<InputSignalProducerClass>::Delay(
-        InputSignalProducerClass& input,
-        FloatParam& gain_leader,
-        Seconds const time
-) : Filter<InputSignalProducerClass>(input, 2),
-    gain(gain_leader),
-    time("", 0.0, MAX_DELAY_TIME, time),
-    feedback_signal_producer(nullptr)
+    InputSignalProducerClass& input,
+    FloatParam& gain_leader,
+    Seconds const time
+)
+    : Filter<InputSignalProducerClass>(input, 2),
+      gain(gain_leader),
+      time("", 0.0, MAX_DELAY_TIME, time),
+      feedback_signal_producer(nullptr)
 {
     initialize_instance();
 }
@@ -317,9 +319,10 @@ void Delay<InputSignalProducerClass>::free_delay_buffer()
 
 template<class InputSignalProducerClass>
 Sample const* const* Delay<InputSignalProducerClass>::initialize_rendering(
-        Integer const round,
-        Integer const sample_count
-) {
+    Integer const round,
+    Integer const sample_count
+)
+{
     this->input_buffer = SignalProducer::produce<InputSignalProducerClass>(
         &this->input, round, sample_count
     );
@@ -329,10 +332,9 @@ Sample const* const* Delay<InputSignalProducerClass>::initialize_rendering(
     feedback_channels = 0;
 
     if (feedback_signal_producer != nullptr) {
-        feedback_signal_producer_buffer = (
-            feedback_signal_producer->get_last_rendered_block(
-                feedback_signal_producer_samples
-            )
+        feedback_signal_producer_buffer = (feedback_signal_producer->get_last_rendered_block(
+            feedback_signal_producer_samples
+        )
         );
 
         if (feedback_signal_producer_buffer == nullptr) {
@@ -360,8 +362,9 @@ Sample const* const* Delay<InputSignalProducerClass>::initialize_rendering(
 
 template<class InputSignalProducerClass>
 void Delay<InputSignalProducerClass>::merge_inputs_into_delay_buffer(
-        Integer const sample_count
-) {
+    Integer const sample_count
+)
+{
     Integer const size = delay_buffer_size;
 
     for (Integer c = 0; c != this->channels; ++c) {
@@ -390,8 +393,9 @@ void Delay<InputSignalProducerClass>::merge_inputs_into_delay_buffer(
 
 template<class InputSignalProducerClass>
 void Delay<InputSignalProducerClass>::merge_feedback_into_delay_buffer(
-        Integer const sample_count
-) {
+    Integer const sample_count
+)
+{
     /*
     The feedback arrives as one stream: first what was carried over from
     earlier rounds, then the feedback producer's latest block. As much of
@@ -447,9 +451,10 @@ void Delay<InputSignalProducerClass>::merge_feedback_into_delay_buffer(
 
 template<class InputSignalProducerClass>
 void Delay<InputSignalProducerClass>::keep_unused_feedback(
-        Integer const available,
-        Integer const leftover
-) {
+    Integer const available,
+    Integer const leftover
+)
+{
     Integer const carried = feedback_carry_samples;
     Integer const start = available - leftover;
 
@@ -464,9 +469,7 @@ void Delay<InputSignalProducerClass>::keep_unused_feedback(
             if (index < carried) {
                 carry[j] = carry[index];
             } else {
-                carry[j] = (
-                    has_feedback ? feedback_signal_producer_buffer[c][index - carried] : 0.0
-                );
+                carry[j] = (has_feedback ? feedback_signal_producer_buffer[c][index - carried] : 0.0);
             }
         }
     }
@@ -477,11 +480,12 @@ void Delay<InputSignalProducerClass>::keep_unused_feedback(
 
 template<class InputSignalProducerClass>
 void Delay<InputSignalProducerClass>::render(
-        Integer const round,
-        Integer const first_sample_index,
-        Integer const last_sample_index,
-        Sample** buffer
-) {
+    Integer const round,
+    Integer const first_sample_index,
+    Integer const last_sample_index,
+    Sample** buffer
+)
+{
     (void)round;
 
     int const size = (int)delay_buffer_size;
@@ -522,10 +526,11 @@ anything farther take the general lookup, so every value equals the general look
 */
 template<class InputSignalProducerClass>
 Sample Delay<InputSignalProducerClass>::read_ring(
-        Sample const* const ring,
-        int const size,
-        Number const position
-) noexcept {
+    Sample const* const ring,
+    int const size,
+    Number const position
+) noexcept
+{
     Number const turn = (Number)size;
 
     if (!(position > -turn && position < turn && position != 0.0)) {
@@ -555,10 +560,11 @@ Sample Delay<InputSignalProducerClass>::read_ring(
 
 template<class InputSignalProducerClass>
 void Delay<InputSignalProducerClass>::apply_gain(
-        Integer const first_sample_index,
-        Integer const last_sample_index,
-        Sample** buffer
-) const noexcept {
+    Integer const first_sample_index,
+    Integer const last_sample_index,
+    Sample** buffer
+) const noexcept
+{
     if (gain_buffer == nullptr) {
         Number const gain_value = gain.get_value();
 

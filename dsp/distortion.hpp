@@ -36,7 +36,7 @@ namespace QUIRN
 template<class InputSignalProducerClass>
 class Distortion : public Filter<InputSignalProducerClass>
 {
-    friend class SignalProducer;
+        friend class SignalProducer;
 
     public:
         static constexpr Integer TABLE_SIZE = 2048;
@@ -110,15 +110,16 @@ class Distortion : public Filter<InputSignalProducerClass>
 
 template<class InputSignalProducerClass>
 Distortion<InputSignalProducerClass>::Distortion(
-        std::string const& name,
-        Number const steepness,
-        InputSignalProducerClass& input
-) : Filter<InputSignalProducerClass>(input, 1),
-    gain(name + "G", 0.0, 1.0, 0.0),
-    gain_buffer(nullptr),
-    previous_input(nullptr),
-    previous_antiderivative(nullptr),
-    gain_value(0.0)
+    std::string const& name,
+    Number const steepness,
+    InputSignalProducerClass& input
+)
+    : Filter<InputSignalProducerClass>(input, 1),
+      gain(name + "G", 0.0, 1.0, 0.0),
+      gain_buffer(nullptr),
+      previous_input(nullptr),
+      previous_antiderivative(nullptr),
+      gain_value(0.0)
 {
     this->register_child(gain);
 
@@ -149,9 +150,7 @@ void Distortion<InputSignalProducerClass>::fill_tables(Number const steepness) n
         Number const x = (Number)i * INPUT_STEP;
 
         shape_table[i] = std::tanh(steepness * x);
-        antiderivative_table[i] = (
-            std::log(std::exp(-2.0 * steepness * x) + 1.0) * steepness_inv + x
-        );
+        antiderivative_table[i] = (std::log(std::exp(-2.0 * steepness * x) + 1.0) * steepness_inv + x);
     }
 }
 
@@ -200,8 +199,9 @@ Number Distortion<InputSignalProducerClass>::curve(Number const magnitude) const
 
 template<class InputSignalProducerClass>
 Number Distortion<InputSignalProducerClass>::antiderivative(
-        Number const magnitude
-) const noexcept {
+    Number const magnitude
+) const noexcept
+{
     if (magnitude >= LAST_ENTRY_INPUT) {
         return antiderivative_table[MAX_INDEX] + (magnitude - LAST_ENTRY_INPUT);
     }
@@ -212,9 +212,10 @@ Number Distortion<InputSignalProducerClass>::antiderivative(
 
 template<class InputSignalProducerClass>
 Sample const* const* Distortion<InputSignalProducerClass>::initialize_rendering(
-        Integer const round,
-        Integer const sample_count
-) {
+    Integer const round,
+    Integer const sample_count
+)
+{
     this->input_buffer = SignalProducer::produce<InputSignalProducerClass>(
         &this->input, round, sample_count
     );
@@ -236,11 +237,12 @@ Sample const* const* Distortion<InputSignalProducerClass>::initialize_rendering(
 
 template<class InputSignalProducerClass>
 void Distortion<InputSignalProducerClass>::render(
-        Integer const round,
-        Integer const first_sample_index,
-        Integer const last_sample_index,
-        Sample** buffer
-) noexcept {
+    Integer const round,
+    Integer const first_sample_index,
+    Integer const last_sample_index,
+    Sample** buffer
+) noexcept
+{
     (void)round;
 
     for (Integer c = 0; c != this->channels; ++c) {
@@ -256,11 +258,12 @@ void Distortion<InputSignalProducerClass>::render(
 template<class InputSignalProducerClass>
 template<bool is_gain_constant>
 void Distortion<InputSignalProducerClass>::render_channel(
-        Integer const channel,
-        Integer const first_sample_index,
-        Integer const last_sample_index,
-        Sample* samples
-) noexcept {
+    Integer const channel,
+    Integer const first_sample_index,
+    Integer const last_sample_index,
+    Sample* samples
+) noexcept
+{
     Sample const* const input_samples = this->input_buffer[channel];
     Number previous_x = previous_input[channel];
     Number previous_f = previous_antiderivative[channel];

@@ -46,15 +46,15 @@ class Envelope
 
 inline Envelope::Envelope(std::string const& name_prefix)
     : amount(name_prefix + "AMT", 0.0, 1.0, 1.0),
-    initial_value(name_prefix + "INI", 0.0, 1.0, 0.0),
-    delay_time(name_prefix + "DEL", 0.0, 6.0, 0.0),
-    attack_time(name_prefix + "ATK", 0.0, 6.0, 0.02),
-    peak_value(name_prefix + "PK", 0.0, 1.0, 1.0),
-    hold_time(name_prefix + "HLD", 0.0, 12.0, 0.3),
-    decay_time(name_prefix + "DEC", 0.001, 15.0, 0.6),
-    sustain_value(name_prefix + "SUS", 0.0, 1.0, 0.7),
-    release_time(name_prefix + "REL", 0.0, 6.0, 0.1),
-    final_value(name_prefix + "FIN", 0.0, 1.0, 0.0)
+      initial_value(name_prefix + "INI", 0.0, 1.0, 0.0),
+      delay_time(name_prefix + "DEL", 0.0, 6.0, 0.0),
+      attack_time(name_prefix + "ATK", 0.0, 6.0, 0.02),
+      peak_value(name_prefix + "PK", 0.0, 1.0, 1.0),
+      hold_time(name_prefix + "HLD", 0.0, 12.0, 0.3),
+      decay_time(name_prefix + "DEC", 0.001, 15.0, 0.6),
+      sustain_value(name_prefix + "SUS", 0.0, 1.0, 0.7),
+      release_time(name_prefix + "REL", 0.0, 6.0, 0.1),
+      final_value(name_prefix + "FIN", 0.0, 1.0, 0.0)
 {
 }
 

@@ -16,18 +16,19 @@ namespace QUIRN
 template<class InputSignalProducerClass>
 class Filter : public SignalProducer
 {
-    static_assert(
-        std::is_base_of<SignalProducer, InputSignalProducerClass>::value,
-        "Filter<InputSignalProducerClass>: the input must derive from SignalProducer"
-    );
+        static_assert(
+            std::is_base_of<SignalProducer, InputSignalProducerClass>::value,
+            "Filter<InputSignalProducerClass>: the input must derive from SignalProducer"
+        );
 
     public:
         Filter(
-                InputSignalProducerClass& input,
-                Integer const number_of_children = 0
-        ) : SignalProducer(input.get_channels(), number_of_children),
-            input(input),
-            input_buffer(nullptr)
+            InputSignalProducerClass& input,
+            Integer const number_of_children = 0
+        )
+            : SignalProducer(input.get_channels(), number_of_children),
+              input(input),
+              input_buffer(nullptr)
         {
         }
 
@@ -36,12 +37,13 @@ class Filter : public SignalProducer
         not yet built when the base is, so its channel count is given.
         */
         Filter(
-                InputSignalProducerClass& input,
-                Integer const number_of_children,
-                Integer const channels
-        ) : SignalProducer(channels, number_of_children),
-            input(input),
-            input_buffer(nullptr)
+            InputSignalProducerClass& input,
+            Integer const number_of_children,
+            Integer const channels
+        )
+            : SignalProducer(channels, number_of_children),
+              input(input),
+              input_buffer(nullptr)
         {
         }
 

@@ -61,19 +61,19 @@ class FlexibleController : public MidiController
 
 inline FlexibleController::FlexibleController(std::string const& name_prefix)
     : MidiController(),
-    input(name_prefix + "IN", 0.0, 1.0, 0.5),
-    min(name_prefix + "MIN", 0.0, 1.0, 0.0),
-    max(name_prefix + "MAX", 0.0, 1.0, 1.0),
-    amount(name_prefix + "AMT", 0.0, 1.0, 1.0),
-    distortion(name_prefix + "DST", 0.0, 1.0, 0.0),
-    randomness(name_prefix + "RND", 0.0, 1.0, 0.0),
-    input_change_index(0),
-    min_change_index(0),
-    max_change_index(0),
-    amount_change_index(0),
-    distortion_change_index(0),
-    randomness_change_index(0),
-    is_updating(false)
+      input(name_prefix + "IN", 0.0, 1.0, 0.5),
+      min(name_prefix + "MIN", 0.0, 1.0, 0.0),
+      max(name_prefix + "MAX", 0.0, 1.0, 1.0),
+      amount(name_prefix + "AMT", 0.0, 1.0, 1.0),
+      distortion(name_prefix + "DST", 0.0, 1.0, 0.0),
+      randomness(name_prefix + "RND", 0.0, 1.0, 0.0),
+      input_change_index(0),
+      min_change_index(0),
+      max_change_index(0),
+      amount_change_index(0),
+      distortion_change_index(0),
+      randomness_change_index(0),
+      is_updating(false)
 {
 }
 
@@ -122,9 +122,10 @@ inline bool FlexibleController::update_change_indices() noexcept
 
 
 inline bool FlexibleController::update_change_index(
-        FloatParam const& param,
-        Integer& remembered
-) const noexcept {
+    FloatParam const& param,
+    Integer& remembered
+) const noexcept
+{
     Integer const change_index = param.get_change_index();
 
     if (change_index == remembered) {

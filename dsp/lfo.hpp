@@ -29,7 +29,7 @@ namespace QUIRN
 
 class LFO : public SignalProducer
 {
-    friend class SignalProducer;
+        friend class SignalProducer;
 
     public:
         typedef Oscillator<SignalProducer, true> LFOOscillator;
@@ -94,8 +94,7 @@ class LFO : public SignalProducer
             bool is_min_varying,
             bool is_max_varying,
             bool is_distortion_varying,
-            bool is_randomness_varying
-        >
+            bool is_randomness_varying>
         void render_mapped(
             Integer const first_sample_index,
             Integer const last_sample_index,
@@ -116,20 +115,20 @@ class LFO : public SignalProducer
 
 inline LFO::LFO(std::string const& name_prefix)
     : SignalProducer(1, 9),
-    waveform(name_prefix + "WAV", LFOOscillator::SOFT_SQUARE),
-    frequency(name_prefix + "FRQ", 0.01, 30.0, 1.0),
-    phase(name_prefix + "PHS", 0.0, 1.0, 0.0),
-    min(name_prefix + "MIN", 0.0, 1.0, 0.0),
-    max(name_prefix + "MAX", 0.0, 1.0, 1.0),
-    amount(name_prefix + "AMT", 0.0, 0.5, 0.5),
-    distortion(name_prefix + "DST", 0.0, 1.0, 0.0),
-    randomness(name_prefix + "RND", 0.0, 1.0, 0.0),
-    oscillator(waveform, amount, frequency, phase),
-    min_buffer(nullptr),
-    max_buffer(nullptr),
-    distortion_buffer(nullptr),
-    randomness_buffer(nullptr),
-    oscillator_buffer(nullptr)
+      waveform(name_prefix + "WAV", LFOOscillator::SOFT_SQUARE),
+      frequency(name_prefix + "FRQ", 0.01, 30.0, 1.0),
+      phase(name_prefix + "PHS", 0.0, 1.0, 0.0),
+      min(name_prefix + "MIN", 0.0, 1.0, 0.0),
+      max(name_prefix + "MAX", 0.0, 1.0, 1.0),
+      amount(name_prefix + "AMT", 0.0, 0.5, 0.5),
+      distortion(name_prefix + "DST", 0.0, 1.0, 0.0),
+      randomness(name_prefix + "RND", 0.0, 1.0, 0.0),
+      oscillator(waveform, amount, frequency, phase),
+      min_buffer(nullptr),
+      max_buffer(nullptr),
+      distortion_buffer(nullptr),
+      randomness_buffer(nullptr),
+      oscillator_buffer(nullptr)
 {
     register_child(waveform);
     register_child(frequency);
@@ -178,9 +177,10 @@ inline void LFO::skip_round(Integer const round, Integer const sample_count)
 
 
 inline Sample const* const* LFO::initialize_rendering(
-        Integer const round,
-        Integer const sample_count
-) {
+    Integer const round,
+    Integer const sample_count
+)
+{
     min_buffer = FloatParam::produce_if_not_constant(&min, round, sample_count);
     max_buffer = FloatParam::produce_if_not_constant(&max, round, sample_count);
     distortion_buffer = FloatParam::produce_if_not_constant(&distortion, round, sample_count);
@@ -192,11 +192,12 @@ inline Sample const* const* LFO::initialize_rendering(
 
 
 inline void LFO::render(
-        Integer const round,
-        Integer const first_sample_index,
-        Integer const last_sample_index,
-        Sample** buffer
-) noexcept {
+    Integer const round,
+    Integer const first_sample_index,
+    Integer const last_sample_index,
+    Sample** buffer
+) noexcept
+{
     (void)round;
 
     if (first_sample_index >= last_sample_index) {
@@ -210,20 +211,25 @@ inline void LFO::render(
 inline Sample const* LFO::input_buffer(std::size_t const input) const noexcept
 {
     switch (input) {
-        case MIN: return min_buffer;
-        case MAX: return max_buffer;
-        case DISTORTION: return distortion_buffer;
-        default: return randomness_buffer;
+        case MIN:
+            return min_buffer;
+        case MAX:
+            return max_buffer;
+        case DISTORTION:
+            return distortion_buffer;
+        default:
+            return randomness_buffer;
     }
 }
 
 
 template<bool... is_varying>
 void LFO::render_dispatch(
-        Integer const first_sample_index,
-        Integer const last_sample_index,
-        Sample* samples
-) noexcept {
+    Integer const first_sample_index,
+    Integer const last_sample_index,
+    Sample* samples
+) noexcept
+{
     constexpr std::size_t decided = sizeof...(is_varying);
 
     if constexpr (decided == 4) {
@@ -240,13 +246,13 @@ template<
     bool is_min_varying,
     bool is_max_varying,
     bool is_distortion_varying,
-    bool is_randomness_varying
->
+    bool is_randomness_varying>
 void LFO::render_mapped(
-        Integer const first_sample_index,
-        Integer const last_sample_index,
-        Sample* samples
-) noexcept {
+    Integer const first_sample_index,
+    Integer const last_sample_index,
+    Sample* samples
+) noexcept
+{
     Sample const* const oscillator_samples = oscillator_buffer[0];
     Number const min_value = is_min_varying ? 0.0 : min.get_value();
     Number const max_value = is_max_varying ? 0.0 : max.get_value();

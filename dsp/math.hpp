@@ -171,9 +171,9 @@ inline void Math::init_distortion() noexcept
     was sampled.
     */
     for (int i = 0; i != DISTORTION_TABLE_SIZE; ++i) {
-        distortion[i] = (
-            std::tanh(8.0 * ((double)i * 2.0 / 511.0 - 1.0)) + 1.0
-        ) / 2.0;
+        distortion[i] = (std::tanh(8.0 * ((double)i * 2.0 / 511.0 - 1.0)) + 1.0
+                        ) /
+            2.0;
     }
 }
 
@@ -271,10 +271,11 @@ inline double Math::detuning_ratio(double const cents) noexcept
 
 
 inline double Math::combine(
-        double const weight,
-        double const a,
-        double const b
-) noexcept {
+    double const weight,
+    double const a,
+    double const b
+) noexcept
+{
     return b + (a - b) * weight;
 }
 
@@ -292,10 +293,11 @@ inline double Math::randomize(double const level, double const x) noexcept
 
 
 inline double Math::apply_curve(
-        double const* const table,
-        double const level,
-        double const x
-) noexcept {
+    double const* const table,
+    double const level,
+    double const x
+) noexcept
+{
     if (level < LEVEL_THRESHOLD) {
         return x;
     }
@@ -324,10 +326,11 @@ inline double Math::apply_curve(
 
 
 inline double Math::lookup(
-        double const* const table,
-        int const max_index,
-        double const x
-) noexcept {
+    double const* const table,
+    int const max_index,
+    double const x
+) noexcept
+{
     /*
     Compared in floating point before truncating, so that huge positions
     cannot overflow the conversion; below 0 the first entry holds.
@@ -345,10 +348,11 @@ inline double Math::lookup(
 
 
 inline double Math::lookup_periodic(
-        double const* const table,
-        int const size,
-        double const x
-) noexcept {
+    double const* const table,
+    int const size,
+    double const x
+) noexcept
+{
     if (size <= 0) {
         return 0.0;
     }

@@ -61,8 +61,8 @@ class MidiController
 
 inline MidiController::MidiController()
     : events(),
-    change_index(0),
-    value(DEFAULT_VALUE)
+      change_index(0),
+      value(DEFAULT_VALUE)
 {
 }
 
@@ -75,9 +75,10 @@ inline void MidiController::change(Number const new_value) noexcept
 
 
 inline void MidiController::change(
-        Seconds const time_offset,
-        Number const new_value
-) {
+    Seconds const time_offset,
+    Number const new_value
+)
+{
     events.push(
         SignalProducer::Event(EVENT_TYPE_CHANGE, time_offset, 0, new_value, 0.0)
     );

@@ -52,18 +52,20 @@ class OscillatorWaveformParam : public Param<Byte>
 
         /// A voice's waveform ranges 0 to CUSTOM, an LFO's 0 to SOFT_SQUARE.
         explicit OscillatorWaveformParam(
-                std::string const& name,
-                Byte const max_value = CUSTOM
-        ) : Param<Byte>(name, SINE, max_value, SINE)
+            std::string const& name,
+            Byte const max_value = CUSTOM
+        )
+            : Param<Byte>(name, SINE, max_value, SINE)
         {
         }
 
         OscillatorWaveformParam(
-                std::string const& name,
-                Byte const min_value,
-                Byte const max_value,
-                Byte const default_value
-        ) : Param<Byte>(name, min_value, max_value, default_value)
+            std::string const& name,
+            Byte const min_value,
+            Byte const max_value,
+            Byte const default_value
+        )
+            : Param<Byte>(name, min_value, max_value, default_value)
         {
         }
 };
@@ -89,7 +91,7 @@ inline FloatParam lfo_modulation_level("", 0.0, 0.0, 0.0);
 template<class ModulatorSignalProducerClass, bool is_lfo>
 class Oscillator : public SignalProducer
 {
-    friend class SignalProducer;
+        friend class SignalProducer;
 
     public:
         typedef OscillatorWaveformParam WaveformParam;
@@ -258,60 +260,57 @@ class Oscillator : public SignalProducer
 
 
 template<class ModulatorSignalProducerClass, bool is_lfo>
-FloatParam& Oscillator<ModulatorSignalProducerClass, is_lfo>::dummy_param = (
-    is_lfo
-        ? OscillatorPlaceholders::lfo_modulation_level
-        : OscillatorPlaceholders::voice_modulation_level
-);
+FloatParam& Oscillator<ModulatorSignalProducerClass, is_lfo>::dummy_param = (is_lfo ? OscillatorPlaceholders::lfo_modulation_level : OscillatorPlaceholders::voice_modulation_level);
 
 
 template<class ModulatorSignalProducerClass, bool is_lfo>
 Oscillator<ModulatorSignalProducerClass, is_lfo>::Oscillator(
-        WaveformParam& waveform,
-        FloatParam& amplitude_leader,
-        FloatParam& detune_leader,
-        FloatParam& fine_detune_leader,
-        FloatParam& harmonic_1_leader,
-        FloatParam& harmonic_2_leader,
-        FloatParam& harmonic_3_leader,
-        FloatParam& harmonic_4_leader,
-        FloatParam& harmonic_5_leader,
-        FloatParam& harmonic_6_leader,
-        FloatParam& harmonic_7_leader,
-        FloatParam& harmonic_8_leader,
-        FloatParam& harmonic_9_leader,
-        FloatParam& harmonic_10_leader,
-        ModulatorSignalProducerClass* modulator,
-        FloatParam& amplitude_modulation_level_leader,
-        FloatParam& frequency_modulation_level_leader,
-        FloatParam& phase_modulation_level_leader
-) : SignalProducer(1, 17),
-    waveform(waveform),
-    modulated_amplitude(
-        modulator,
-        amplitude_modulation_level_leader,
-        modulator != nullptr ? "MA2" : "XX",
-        0.0,
-        1.0,
-        1.0
-    ),
-    amplitude(amplitude_leader),
-    frequency(modulator, frequency_modulation_level_leader, "MF2", 0.001, 24000.0, 440.0),
-    phase(modulator, phase_modulation_level_leader, "MP2", 0.0, 1.0, 0.0),
-    detune(detune_leader),
-    fine_detune(fine_detune_leader),
-    harmonics{
-        FloatParam(harmonic_1_leader),
-        FloatParam(harmonic_2_leader),
-        FloatParam(harmonic_3_leader),
-        FloatParam(harmonic_4_leader),
-        FloatParam(harmonic_5_leader),
-        FloatParam(harmonic_6_leader),
-        FloatParam(harmonic_7_leader),
-        FloatParam(harmonic_8_leader),
-        FloatParam(harmonic_9_leader),
-        FloatParam(harmonic_10_leader),
-    }
+    WaveformParam& waveform,
+    FloatParam& amplitude_leader,
+    FloatParam& detune_leader,
+    FloatParam& fine_detune_leader,
+    FloatParam& harmonic_1_leader,
+    FloatParam& harmonic_2_leader,
+    FloatParam& harmonic_3_leader,
+    FloatParam& harmonic_4_leader,
+    FloatParam& harmonic_5_leader,
+    FloatParam& harmonic_6_leader,
+    FloatParam& harmonic_7_leader,
+    FloatParam& harmonic_8_leader,
+    FloatParam& harmonic_9_leader,
+    FloatParam& harmonic_10_leader,
+    ModulatorSignalProducerClass* modulator,
+    FloatParam& amplitude_modulation_level_leader,
+    FloatParam& frequency_modulation_level_leader,
+    FloatParam& phase_modulation_level_leader
+)
+    : SignalProducer(1, 17),
+      waveform(waveform),
+      modulated_amplitude(
+          modulator,
+          amplitude_modulation_level_leader,
+          modulator != nullptr ? "MA2" : "XX",
+          0.0,
+          1.0,
+          1.0
+      ),
+      amplitude(amplitude_leader),
+      frequency(modulator, frequency_modulation_level_leader, "MF2", 0.001, 24000.0, 440.0),
+      phase(modulator, phase_modulation_level_leader, "MP2", 0.0, 1.0, 0.0),
+      detune(detune_leader),
+      fine_detune(fine_detune_leader),
+      harmonics{
+          FloatParam(harmonic_1_leader),
+          FloatParam(harmonic_2_leader),
+          FloatParam(harmonic_3_leader),
+          FloatParam(harmonic_4_leader),
+          FloatParam(harmonic_5_leader),
+          FloatParam(harmonic_6_leader),
+          FloatParam(harmonic_7_leader),
+          FloatParam(harmonic_8_leader),
+          FloatParam(harmonic_9_leader),
+          FloatParam(harmonic_10_leader),
+      }
 {
     initialize_instance();
 }
@@ -319,30 +318,31 @@ Oscillator<ModulatorSignalProducerClass, is_lfo>::Oscillator(
 
 template<class ModulatorSignalProducerClass, bool is_lfo>
 Oscillator<ModulatorSignalProducerClass, is_lfo>::Oscillator(
-        WaveformParam& waveform,
-        FloatParam& amplitude,
-        FloatParam& frequency,
-        FloatParam& phase
-) : SignalProducer(1, 17),
-    waveform(waveform),
-    modulated_amplitude(nullptr, dummy_param, "X", 0.0, 1.0, 1.0),
-    amplitude(amplitude),
-    frequency(frequency),
-    phase(phase),
-    detune("", -4800.0, 4800.0, 0.0),
-    fine_detune("", -1200.0, 1200.0, 0.0),
-    harmonics{
-        FloatParam("", -1.0, 1.0, 0.0),
-        FloatParam("", -1.0, 1.0, 0.0),
-        FloatParam("", -1.0, 1.0, 0.0),
-        FloatParam("", -1.0, 1.0, 0.0),
-        FloatParam("", -1.0, 1.0, 0.0),
-        FloatParam("", -1.0, 1.0, 0.0),
-        FloatParam("", -1.0, 1.0, 0.0),
-        FloatParam("", -1.0, 1.0, 0.0),
-        FloatParam("", -1.0, 1.0, 0.0),
-        FloatParam("", -1.0, 1.0, 0.0),
-    }
+    WaveformParam& waveform,
+    FloatParam& amplitude,
+    FloatParam& frequency,
+    FloatParam& phase
+)
+    : SignalProducer(1, 17),
+      waveform(waveform),
+      modulated_amplitude(nullptr, dummy_param, "X", 0.0, 1.0, 1.0),
+      amplitude(amplitude),
+      frequency(frequency),
+      phase(phase),
+      detune("", -4800.0, 4800.0, 0.0),
+      fine_detune("", -1200.0, 1200.0, 0.0),
+      harmonics{
+          FloatParam("", -1.0, 1.0, 0.0),
+          FloatParam("", -1.0, 1.0, 0.0),
+          FloatParam("", -1.0, 1.0, 0.0),
+          FloatParam("", -1.0, 1.0, 0.0),
+          FloatParam("", -1.0, 1.0, 0.0),
+          FloatParam("", -1.0, 1.0, 0.0),
+          FloatParam("", -1.0, 1.0, 0.0),
+          FloatParam("", -1.0, 1.0, 0.0),
+          FloatParam("", -1.0, 1.0, 0.0),
+          FloatParam("", -1.0, 1.0, 0.0),
+      }
 {
     initialize_instance();
 }
@@ -442,8 +442,9 @@ void Oscillator<ModulatorSignalProducerClass, is_lfo>::free_buffers() noexcept
 
 template<class ModulatorSignalProducerClass, bool is_lfo>
 void Oscillator<ModulatorSignalProducerClass, is_lfo>::set_block_size(
-        Integer const new_block_size
-) {
+    Integer const new_block_size
+)
+{
     if (new_block_size != block_size) {
         free_buffers();
         allocate_buffers(new_block_size);
@@ -470,9 +471,10 @@ void Oscillator<ModulatorSignalProducerClass, is_lfo>::reset()
 
 template<class ModulatorSignalProducerClass, bool is_lfo>
 Sample const* const* Oscillator<ModulatorSignalProducerClass, is_lfo>::initialize_rendering(
-        Integer const round,
-        Integer const sample_count
-) {
+    Integer const round,
+    Integer const sample_count
+)
+{
     handled_round = round;
 
     /* Read once per block: a waveform change never lands within a block. */
@@ -494,9 +496,10 @@ Sample const* const* Oscillator<ModulatorSignalProducerClass, is_lfo>::initializ
 
 template<class ModulatorSignalProducerClass, bool is_lfo>
 void Oscillator<ModulatorSignalProducerClass, is_lfo>::update_custom_waveform(
-        Integer const round,
-        Integer const sample_count
-) {
+    Integer const round,
+    Integer const sample_count
+)
+{
     bool has_changed = false;
 
     for (Integer k = 0; k != CUSTOM_WAVEFORM_HARMONICS; ++k) {
@@ -525,13 +528,13 @@ void Oscillator<ModulatorSignalProducerClass, is_lfo>::update_custom_waveform(
 
 template<class ModulatorSignalProducerClass, bool is_lfo>
 void Oscillator<ModulatorSignalProducerClass, is_lfo>::compute_amplitude_buffer(
-        Integer const round,
-        Integer const sample_count
-) {
-    Sample const* const modulated_amplitude_buffer = (
-        FloatParam::produce_if_not_constant<ModulatedParam>(
-            &modulated_amplitude, round, sample_count
-        )
+    Integer const round,
+    Integer const sample_count
+)
+{
+    Sample const* const modulated_amplitude_buffer = (FloatParam::produce_if_not_constant<ModulatedParam>(
+        &modulated_amplitude, round, sample_count
+    )
     );
     Sample const* const amplitude_buffer = FloatParam::produce_if_not_constant<FloatParam>(
         &amplitude, round, sample_count
@@ -568,9 +571,10 @@ void Oscillator<ModulatorSignalProducerClass, is_lfo>::compute_amplitude_buffer(
 
 template<class ModulatorSignalProducerClass, bool is_lfo>
 void Oscillator<ModulatorSignalProducerClass, is_lfo>::compute_frequency_buffer(
-        Integer const round,
-        Integer const sample_count
-) {
+    Integer const round,
+    Integer const sample_count
+)
+{
     Sample const* const frequency_buffer = FloatParam::produce_if_not_constant<ModulatedParam>(
         &frequency, round, sample_count
     );
@@ -582,9 +586,7 @@ void Oscillator<ModulatorSignalProducerClass, is_lfo>::compute_frequency_buffer(
     );
 
     if (
-            frequency_buffer == nullptr
-            && detune_buffer == nullptr
-            && fine_detune_buffer == nullptr
+        frequency_buffer == nullptr && detune_buffer == nullptr && fine_detune_buffer == nullptr
     ) {
         frequency_is_constant = true;
         computed_frequency = Math::detune(
@@ -614,9 +616,7 @@ void Oscillator<ModulatorSignalProducerClass, is_lfo>::compute_frequency_buffer(
     for (Integer i = 0; i != sample_count; ++i) {
         Number const f = frequency_buffer != nullptr ? frequency_buffer[i] : frequency_value;
         Number const d = detune_buffer != nullptr ? detune_buffer[i] : detune_value;
-        Number const fd = (
-            fine_detune_buffer != nullptr ? fine_detune_buffer[i] : fine_detune_value
-        );
+        Number const fd = (fine_detune_buffer != nullptr ? fine_detune_buffer[i] : fine_detune_value);
 
         computed_frequency_buffer[i] = Math::detune(f, d + fd);
     }
@@ -625,9 +625,10 @@ void Oscillator<ModulatorSignalProducerClass, is_lfo>::compute_frequency_buffer(
 
 template<class ModulatorSignalProducerClass, bool is_lfo>
 void Oscillator<ModulatorSignalProducerClass, is_lfo>::compute_phase_buffer(
-        Integer const round,
-        Integer const sample_count
-) {
+    Integer const round,
+    Integer const sample_count
+)
+{
     Sample const* const phase_buffer = FloatParam::produce_if_not_constant<ModulatedParam>(
         &phase, round, sample_count
     );
@@ -649,8 +650,9 @@ void Oscillator<ModulatorSignalProducerClass, is_lfo>::compute_phase_buffer(
 
 template<class ModulatorSignalProducerClass, bool is_lfo>
 void Oscillator<ModulatorSignalProducerClass, is_lfo>::handle_event(
-        Event const& event
-) noexcept {
+    Event const& event
+) noexcept
+{
     switch (event.type) {
         case START_EVENT:
             is_on = true;
@@ -670,8 +672,9 @@ void Oscillator<ModulatorSignalProducerClass, is_lfo>::handle_event(
 
 template<class ModulatorSignalProducerClass, bool is_lfo>
 void Oscillator<ModulatorSignalProducerClass, is_lfo>::start_wave(
-        Frequency const frequency
-) noexcept {
+    Frequency const frequency
+) noexcept
+{
     is_starting = false;
     Wavetable::reset_state(
         &wavetable_state, sampling_period, nyquist_frequency, frequency, start_time_offset
@@ -681,11 +684,12 @@ void Oscillator<ModulatorSignalProducerClass, is_lfo>::start_wave(
 
 template<class ModulatorSignalProducerClass, bool is_lfo>
 void Oscillator<ModulatorSignalProducerClass, is_lfo>::render(
-        Integer const round,
-        Integer const first_sample_index,
-        Integer const last_sample_index,
-        Sample** buffer
-) noexcept {
+    Integer const round,
+    Integer const first_sample_index,
+    Integer const last_sample_index,
+    Sample** buffer
+) noexcept
+{
     silent_samples = 0;
 
     if (!is_on) {
@@ -707,21 +711,33 @@ void Oscillator<ModulatorSignalProducerClass, is_lfo>::render(
     }
 
     Sample* const samples = buffer[0];
-    unsigned const combination = (
-        (amplitude_is_constant ? 4u : 0u)
-        | (frequency_is_constant ? 2u : 0u)
-        | (phase_is_constant ? 1u : 0u)
-    );
+    unsigned const combination = ((amplitude_is_constant ? 4u : 0u) | (frequency_is_constant ? 2u : 0u) | (phase_is_constant ? 1u : 0u));
 
     switch (combination) {
-        case 0: render_samples<false, false, false>(first_sample_index, last_sample_index, samples); break;
-        case 1: render_samples<false, false, true>(first_sample_index, last_sample_index, samples); break;
-        case 2: render_samples<false, true, false>(first_sample_index, last_sample_index, samples); break;
-        case 3: render_samples<false, true, true>(first_sample_index, last_sample_index, samples); break;
-        case 4: render_samples<true, false, false>(first_sample_index, last_sample_index, samples); break;
-        case 5: render_samples<true, false, true>(first_sample_index, last_sample_index, samples); break;
-        case 6: render_samples<true, true, false>(first_sample_index, last_sample_index, samples); break;
-        default: render_samples<true, true, true>(first_sample_index, last_sample_index, samples); break;
+        case 0:
+            render_samples<false, false, false>(first_sample_index, last_sample_index, samples);
+            break;
+        case 1:
+            render_samples<false, false, true>(first_sample_index, last_sample_index, samples);
+            break;
+        case 2:
+            render_samples<false, true, false>(first_sample_index, last_sample_index, samples);
+            break;
+        case 3:
+            render_samples<false, true, true>(first_sample_index, last_sample_index, samples);
+            break;
+        case 4:
+            render_samples<true, false, false>(first_sample_index, last_sample_index, samples);
+            break;
+        case 5:
+            render_samples<true, false, true>(first_sample_index, last_sample_index, samples);
+            break;
+        case 6:
+            render_samples<true, true, false>(first_sample_index, last_sample_index, samples);
+            break;
+        default:
+            render_samples<true, true, true>(first_sample_index, last_sample_index, samples);
+            break;
     }
 }
 
@@ -729,10 +745,11 @@ void Oscillator<ModulatorSignalProducerClass, is_lfo>::render(
 template<class ModulatorSignalProducerClass, bool is_lfo>
 template<bool is_amplitude_constant, bool is_frequency_constant, bool is_phase_constant>
 void Oscillator<ModulatorSignalProducerClass, is_lfo>::render_samples(
-        Integer const first_sample_index,
-        Integer const last_sample_index,
-        Sample* samples
-) noexcept {
+    Integer const first_sample_index,
+    Integer const last_sample_index,
+    Sample* samples
+) noexcept
+{
     typedef Wavetable::Reading Reading;
 
     constexpr bool A = is_amplitude_constant;
@@ -797,15 +814,14 @@ void Oscillator<ModulatorSignalProducerClass, is_lfo>::render_samples(
 template<class ModulatorSignalProducerClass, bool is_lfo>
 template<bool is_amplitude_constant, bool is_phase_constant, class Wave>
 void Oscillator<ModulatorSignalProducerClass, is_lfo>::render_wave(
-        Integer const first_sample_index,
-        Integer const last_sample_index,
-        Sample* samples,
-        Wave const& wave
-) noexcept {
+    Integer const first_sample_index,
+    Integer const last_sample_index,
+    Sample* samples,
+    Wave const& wave
+) noexcept
+{
     for (Integer i = first_sample_index; i != last_sample_index; ++i) {
-        Number const amplitude_i = (
-            is_amplitude_constant ? computed_amplitude : computed_amplitude_buffer[i]
-        );
+        Number const amplitude_i = (is_amplitude_constant ? computed_amplitude : computed_amplitude_buffer[i]);
         Number const phase_i = is_phase_constant ? phase_offset : phase_offset_buffer[i];
         Sample const wave_i = wave(i, phase_i);
 
@@ -820,25 +836,34 @@ void Oscillator<ModulatorSignalProducerClass, is_lfo>::render_wave(
 
 template<class ModulatorSignalProducerClass, bool is_lfo>
 FloatParam& Oscillator<ModulatorSignalProducerClass, is_lfo>::skipped_param(
-        Integer const k
-) noexcept {
+    Integer const k
+) noexcept
+{
     switch (k) {
-        case 0: return modulated_amplitude;
-        case 1: return amplitude;
-        case 2: return frequency;
-        case 3: return phase;
-        case 4: return detune;
-        case 5: return fine_detune;
-        default: return harmonics[k - 6];
+        case 0:
+            return modulated_amplitude;
+        case 1:
+            return amplitude;
+        case 2:
+            return frequency;
+        case 3:
+            return phase;
+        case 4:
+            return detune;
+        case 5:
+            return fine_detune;
+        default:
+            return harmonics[k - 6];
     }
 }
 
 
 template<class ModulatorSignalProducerClass, bool is_lfo>
 void Oscillator<ModulatorSignalProducerClass, is_lfo>::skip_round(
-        Integer const round,
-        Integer const sample_count
-) {
+    Integer const round,
+    Integer const sample_count
+)
+{
     static_assert(is_lfo, "Oscillator::skip_round() is for the LFO kind");
 
     if (round == handled_round) {

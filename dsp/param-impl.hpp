@@ -85,18 +85,17 @@ inline void FloatParam::schedule_flexible_controller_ramp(Integer const sample_c
     flexible_controller->update();
 
     Number const target = clamp(min_value + range * flexible_controller->get_value());
-    Seconds const duration = (
-        (Seconds)std::max((Integer)0, sample_count - 1) * sampling_period
-    );
+    Seconds const duration = ((Seconds)std::max((Integer)0, sample_count - 1) * sampling_period);
 
     schedule_linear_ramp(duration, target);
 }
 
 
 inline Sample const* const* FloatParam::initialize_rendering(
-        Integer const round,
-        Integer const sample_count
-) {
+    Integer const round,
+    Integer const sample_count
+)
+{
     /*
     Whoever asks in this round from now on gets the block rendered here,
     whatever the parameter's state says about the next round.

@@ -405,20 +405,21 @@ class ModulatableFloatParam : public FloatParam
 
 template<typename Type>
 Param<Type>::Param(
-        std::string const& name,
-        Type const min_value,
-        Type const max_value,
-        Type const default_value
-) : SignalProducer(1, 0),
-    name(name),
-    min_value(min_value),
-    max_value(max_value),
-    range((Type)(max_value - min_value)),
-    default_value(default_value),
-    range_inv(compute_range_inv((Type)(max_value - min_value))),
-    change_index(0),
-    value(default_value),
-    midi_controller(nullptr)
+    std::string const& name,
+    Type const min_value,
+    Type const max_value,
+    Type const default_value
+)
+    : SignalProducer(1, 0),
+      name(name),
+      min_value(min_value),
+      max_value(max_value),
+      range((Type)(max_value - min_value)),
+      default_value(default_value),
+      range_inv(compute_range_inv((Type)(max_value - min_value))),
+      change_index(0),
+      value(default_value),
+      midi_controller(nullptr)
 {
 }
 
@@ -565,26 +566,27 @@ void Param<Type>::set_midi_controller(MidiController const* midi_controller) noe
 
 inline FloatParam::LinearRampState::LinearRampState() noexcept
     : start_time_offset(0.0),
-    done_samples(0.0),
-    initial_value(0.0),
-    target_value(0.0),
-    duration_in_samples(0.0),
-    duration(0.0),
-    delta(0.0),
-    speed(0.0),
-    is_done(false)
+      done_samples(0.0),
+      initial_value(0.0),
+      target_value(0.0),
+      duration_in_samples(0.0),
+      duration(0.0),
+      delta(0.0),
+      speed(0.0),
+      is_done(false)
 {
 }
 
 
 inline void FloatParam::LinearRampState::init(
-        Seconds const start_time_offset,
-        Number const done_samples,
-        Number const initial_value,
-        Number const target_value,
-        Number const duration_in_samples,
-        Seconds const duration
-) noexcept {
+    Seconds const start_time_offset,
+    Number const done_samples,
+    Number const initial_value,
+    Number const target_value,
+    Number const duration_in_samples,
+    Seconds const duration
+) noexcept
+{
     this->target_value = target_value;
 
     if (!(duration_in_samples > 0.0)) {
@@ -626,8 +628,9 @@ inline Number FloatParam::LinearRampState::get_next_value() noexcept
 
 
 inline Number FloatParam::LinearRampState::get_value_at(
-        Seconds const elapsed_seconds
-) const noexcept {
+    Seconds const elapsed_seconds
+) const noexcept
+{
     if (elapsed_seconds <= duration && duration > 0.0) {
         return delta * (elapsed_seconds / duration) + initial_value;
     }
@@ -637,63 +640,64 @@ inline Number FloatParam::LinearRampState::get_value_at(
 
 
 inline FloatParam::FloatParam(
-        std::string const& name,
-        Number const min_value,
-        Number const max_value,
-        Number const default_value,
-        Number const round_to
-) : Param<Number>(name, min_value, max_value, default_value),
-    leader(nullptr),
-    flexible_controller(nullptr),
-    lfo(nullptr),
-    constantness_round(-1),
-    constantness(false),
-    latest_event_type(SET_VALUE_EVENT),
-    motion_bit(0),
-    envelope(nullptr),
-    lfo_producer(nullptr),
-    lfo_buffer(nullptr),
-    should_round(round_to > 0.0),
-    is_ratio_same_as_value(
-        std::fabs(min_value) < 0.000001 && std::fabs(max_value - 1.0) < 0.000001
-    ),
-    round_to(round_to),
-    round_to_inv(round_to > 0.0 ? 1.0 / round_to : 0.0),
-    linear_ramp_state(),
-    handled_round(-1),
-    skipped_round(-1),
-    time_before_skipped_round(0.0),
-    motion_word(nullptr)
+    std::string const& name,
+    Number const min_value,
+    Number const max_value,
+    Number const default_value,
+    Number const round_to
+)
+    : Param<Number>(name, min_value, max_value, default_value),
+      leader(nullptr),
+      flexible_controller(nullptr),
+      lfo(nullptr),
+      constantness_round(-1),
+      constantness(false),
+      latest_event_type(SET_VALUE_EVENT),
+      motion_bit(0),
+      envelope(nullptr),
+      lfo_producer(nullptr),
+      lfo_buffer(nullptr),
+      should_round(round_to > 0.0),
+      is_ratio_same_as_value(
+          std::fabs(min_value) < 0.000001 && std::fabs(max_value - 1.0) < 0.000001
+      ),
+      round_to(round_to),
+      round_to_inv(round_to > 0.0 ? 1.0 / round_to : 0.0),
+      linear_ramp_state(),
+      handled_round(-1),
+      skipped_round(-1),
+      time_before_skipped_round(0.0),
+      motion_word(nullptr)
 {
 }
 
 
 inline FloatParam::FloatParam(FloatParam& leader)
     : Param<Number>(
-        leader.get_name(),
-        leader.get_min_value(),
-        leader.get_max_value(),
-        leader.get_default_value()
-    ),
-    leader(&leader),
-    flexible_controller(nullptr),
-    lfo(nullptr),
-    constantness_round(-1),
-    constantness(false),
-    latest_event_type(SET_VALUE_EVENT),
-    motion_bit(0),
-    envelope(nullptr),
-    lfo_producer(nullptr),
-    lfo_buffer(nullptr),
-    should_round(false),
-    is_ratio_same_as_value(leader.is_ratio_same_as_value),
-    round_to(0.0),
-    round_to_inv(0.0),
-    linear_ramp_state(),
-    handled_round(-1),
-    skipped_round(-1),
-    time_before_skipped_round(0.0),
-    motion_word(nullptr)
+          leader.get_name(),
+          leader.get_min_value(),
+          leader.get_max_value(),
+          leader.get_default_value()
+      ),
+      leader(&leader),
+      flexible_controller(nullptr),
+      lfo(nullptr),
+      constantness_round(-1),
+      constantness(false),
+      latest_event_type(SET_VALUE_EVENT),
+      motion_bit(0),
+      envelope(nullptr),
+      lfo_producer(nullptr),
+      lfo_buffer(nullptr),
+      should_round(false),
+      is_ratio_same_as_value(leader.is_ratio_same_as_value),
+      round_to(0.0),
+      round_to_inv(0.0),
+      linear_ramp_state(),
+      handled_round(-1),
+      skipped_round(-1),
+      time_before_skipped_round(0.0),
+      motion_word(nullptr)
 {
 }
 
@@ -784,10 +788,11 @@ inline void FloatParam::set_lfo(std::nullptr_t) noexcept
 
 template<class LFOClass>
 Sample const* const* FloatParam::produce_lfo(
-        LFO* const lfo,
-        Integer const round,
-        Integer const sample_count
-) {
+    LFO* const lfo,
+    Integer const round,
+    Integer const sample_count
+)
+{
     return SignalProducer::produce<LFOClass>(lfo, round, sample_count);
 }
 
@@ -826,21 +831,23 @@ inline void FloatParam::report_motion() noexcept
 
 
 inline void FloatParam::push_event(
-        Event::Type const type,
-        Seconds const time,
-        Number const number_param_1,
-        Number const number_param_2
-) {
+    Event::Type const type,
+    Seconds const time,
+    Number const number_param_1,
+    Number const number_param_2
+)
+{
     events.push(Event(type, time, 0, number_param_1, number_param_2));
     report_motion();
 }
 
 
 inline void FloatParam::push_linear_ramp(
-        Seconds const start_time,
-        Seconds const duration,
-        Number const target
-) {
+    Seconds const start_time,
+    Seconds const duration,
+    Number const target
+)
+{
     push_event(LINEAR_RAMP_EVENT, start_time, duration, target);
     push_event(SET_VALUE_EVENT, start_time + duration, 0.0, target);
 }
@@ -855,9 +862,7 @@ inline void FloatParam::schedule_value(Seconds const time_offset, Number const n
 
 inline void FloatParam::schedule_linear_ramp(Seconds const duration, Number const target)
 {
-    Seconds const start_time = (
-        events.is_empty() ? current_time : events.back().time_offset
-    );
+    Seconds const start_time = (events.is_empty() ? current_time : events.back().time_offset);
 
     push_linear_ramp(start_time, duration, target);
 }
@@ -867,17 +872,14 @@ inline bool FloatParam::is_constant_until(Integer const sample_count) const noex
 {
     FloatParam const* const param = get_effective_leader();
     Integer const n = param->sample_count_or_block_size(sample_count);
-    Seconds const last_sample_time = (
-        (Seconds)(n - 1) * param->sampling_period + param->current_time
-    );
+    Seconds const last_sample_time = ((Seconds)(n - 1) * param->sampling_period + param->current_time);
 
     if (param->lfo != nullptr || param->latest_event_type == LINEAR_RAMP_EVENT) {
         return false;
     }
 
     if (
-            !param->events.is_empty()
-            && param->is_due(param->events.front().time_offset, last_sample_time)
+        !param->events.is_empty() && param->is_due(param->events.front().time_offset, last_sample_time)
     ) {
         return false;
     }
@@ -885,9 +887,7 @@ inline bool FloatParam::is_constant_until(Integer const sample_count) const noex
     if (param->midi_controller != nullptr) {
         Queue<Event> const& changes = param->midi_controller->get_events();
 
-        return changes.is_empty() || !param->is_due(
-            changes.front().time_offset, last_sample_time
-        );
+        return changes.is_empty() || !param->is_due(changes.front().time_offset, last_sample_time);
     }
 
     return param->flexible_controller == nullptr;
@@ -895,9 +895,10 @@ inline bool FloatParam::is_constant_until(Integer const sample_count) const noex
 
 
 inline bool FloatParam::is_constant_in_next_round(
-        Integer const round,
-        Integer const sample_count
-) noexcept {
+    Integer const round,
+    Integer const sample_count
+) noexcept
+{
     if (round != constantness_round) {
         FloatParam const* const param = get_effective_leader();
 
@@ -909,11 +910,7 @@ inline bool FloatParam::is_constant_in_next_round(
         leader itself is only read here, since a leader may be a constant
         placeholder that several synthesizer instances share.
         */
-        constantness = (
-            param != this && param->constantness_round == round
-                ? param->constantness
-                : param->is_constant_until(sample_count)
-        );
+        constantness = (param != this && param->constantness_round == round ? param->constantness : param->is_constant_until(sample_count));
         constantness_round = round;
     }
 
@@ -923,14 +920,7 @@ inline bool FloatParam::is_constant_in_next_round(
 
 inline bool FloatParam::is_at_rest_in_round(Integer const round) noexcept
 {
-    bool const is_at_rest = (
-        leader == nullptr
-        && lfo == nullptr
-        && latest_event_type != LINEAR_RAMP_EVENT
-        && midi_controller == nullptr
-        && flexible_controller == nullptr
-        && events.is_empty()
-    );
+    bool const is_at_rest = (leader == nullptr && lfo == nullptr && latest_event_type != LINEAR_RAMP_EVENT && midi_controller == nullptr && flexible_controller == nullptr && events.is_empty());
 
     if (!is_at_rest) {
         return false;
@@ -949,9 +939,10 @@ inline bool FloatParam::is_at_rest_in_round(Integer const round) noexcept
 
 
 inline void FloatParam::advance_clock_for_skipped_round(
-        Integer const round,
-        Integer const sample_count
-) noexcept {
+    Integer const round,
+    Integer const sample_count
+) noexcept
+{
     /* The queue first: it is empty for almost every parameter, and already at hand. */
     if (events.is_empty() || round == handled_round) {
         return;
@@ -989,10 +980,11 @@ inline bool FloatParam::has_queued_events() const noexcept
 
 template<class FloatParamClass>
 Sample const* const* FloatParam::produce(
-        FloatParamClass* float_param,
-        Integer const round,
-        Integer const sample_count
-) {
+    FloatParamClass* float_param,
+    Integer const round,
+    Integer const sample_count
+)
+{
     static_assert(
         std::is_base_of<FloatParam, FloatParamClass>::value,
         "FloatParam::produce<T>(): T must be a FloatParam"
@@ -1014,10 +1006,11 @@ Sample const* const* FloatParam::produce(
 
 template<class FloatParamClass>
 Sample const* FloatParam::produce_if_not_constant(
-        FloatParamClass* float_param,
-        Integer const round,
-        Integer const sample_count
-) {
+    FloatParamClass* float_param,
+    Integer const round,
+    Integer const sample_count
+)
+{
     static_assert(
         std::is_base_of<FloatParam, FloatParamClass>::value,
         "FloatParam::produce_if_not_constant<T>(): T must be a FloatParam"
@@ -1038,11 +1031,12 @@ Sample const* FloatParam::produce_if_not_constant(
 
 
 inline void FloatParam::render(
-        Integer const round,
-        Integer const first_sample_index,
-        Integer const last_sample_index,
-        Sample** buffer
-) noexcept {
+    Integer const round,
+    Integer const first_sample_index,
+    Integer const last_sample_index,
+    Sample** buffer
+) noexcept
+{
     (void)round;
 
     if (first_sample_index >= last_sample_index) {
@@ -1168,18 +1162,19 @@ inline void FloatParam::schedule_midi_controller_ramps()
 
 template<class ModulatorSignalProducerClass>
 ModulatableFloatParam<ModulatorSignalProducerClass>::ModulatableFloatParam(
-        ModulatorSignalProducerClass* modulator,
-        FloatParam& modulation_level_leader,
-        std::string const& name,
-        Number const min_value,
-        Number const max_value,
-        Number const default_value
-) : FloatParam(name, min_value, max_value, default_value),
-    modulation_level(modulation_level_leader),
-    modulator(modulator),
-    modulator_buffer(nullptr),
-    modulation_level_buffer(nullptr),
-    is_no_op(true)
+    ModulatorSignalProducerClass* modulator,
+    FloatParam& modulation_level_leader,
+    std::string const& name,
+    Number const min_value,
+    Number const max_value,
+    Number const default_value
+)
+    : FloatParam(name, min_value, max_value, default_value),
+      modulation_level(modulation_level_leader),
+      modulator(modulator),
+      modulator_buffer(nullptr),
+      modulation_level_buffer(nullptr),
+      is_no_op(true)
 {
     register_child(modulation_level);
 }
@@ -1187,13 +1182,14 @@ ModulatableFloatParam<ModulatorSignalProducerClass>::ModulatableFloatParam(
 
 template<class ModulatorSignalProducerClass>
 ModulatableFloatParam<ModulatorSignalProducerClass>::ModulatableFloatParam(
-        FloatParam& leader
-) : FloatParam(leader),
-    modulation_level("", 0.0, 0.0, 0.0),
-    modulator(nullptr),
-    modulator_buffer(nullptr),
-    modulation_level_buffer(nullptr),
-    is_no_op(true)
+    FloatParam& leader
+)
+    : FloatParam(leader),
+      modulation_level("", 0.0, 0.0, 0.0),
+      modulator(nullptr),
+      modulator_buffer(nullptr),
+      modulation_level_buffer(nullptr),
+      is_no_op(true)
 {
     register_child(modulation_level);
 }
@@ -1201,22 +1197,18 @@ ModulatableFloatParam<ModulatorSignalProducerClass>::ModulatableFloatParam(
 
 template<class ModulatorSignalProducerClass>
 Sample const* ModulatableFloatParam<ModulatorSignalProducerClass>::produce_if_not_constant_with_modulation(
-        Integer const round,
-        Integer const sample_count
-) {
+    Integer const round,
+    Integer const sample_count
+)
+{
     bool is_constant;
 
     if (modulator != nullptr) {
-        bool const is_level_constant = (
-            modulation_level.is_constant_in_next_round(round, sample_count)
+        bool const is_level_constant = (modulation_level.is_constant_in_next_round(round, sample_count)
         );
         bool const is_own_value_constant = is_constant_in_next_round(round, sample_count);
 
-        is_constant = (
-            is_level_constant
-            && is_own_value_constant
-            && modulation_level.get_value() <= MODULATION_LEVEL_INSIGNIFICANT
-        );
+        is_constant = (is_level_constant && is_own_value_constant && modulation_level.get_value() <= MODULATION_LEVEL_INSIGNIFICANT);
 
         if (is_constant) {
             skip_round(round, sample_count);
@@ -1234,7 +1226,7 @@ Sample const* ModulatableFloatParam<ModulatorSignalProducerClass>::produce_if_no
         return nullptr;
     }
 
-    return FloatParam::produce< ModulatableFloatParam<ModulatorSignalProducerClass> >(
+    return FloatParam::produce<ModulatableFloatParam<ModulatorSignalProducerClass>>(
         this, round, sample_count
     )[0];
 }
@@ -1242,9 +1234,10 @@ Sample const* ModulatableFloatParam<ModulatorSignalProducerClass>::produce_if_no
 
 template<class ModulatorSignalProducerClass>
 Sample const* ModulatableFloatParam<ModulatorSignalProducerClass>::produce_modulator(
-        Integer const round,
-        Integer const sample_count
-) {
+    Integer const round,
+    Integer const sample_count
+)
+{
     Sample const* const* const block = SignalProducer::produce<ModulatorSignalProducerClass>(
         modulator, round, sample_count
     );
@@ -1255,11 +1248,11 @@ Sample const* ModulatableFloatParam<ModulatorSignalProducerClass>::produce_modul
 
 template<class ModulatorSignalProducerClass>
 Sample const* const* ModulatableFloatParam<ModulatorSignalProducerClass>::initialize_rendering(
-        Integer const round,
-        Integer const sample_count
-) {
-    Sample const* const* const lfo_pass_through = (
-        FloatParam::initialize_rendering(round, sample_count)
+    Integer const round,
+    Integer const sample_count
+)
+{
+    Sample const* const* const lfo_pass_through = (FloatParam::initialize_rendering(round, sample_count)
     );
 
     is_no_op = true;
@@ -1270,8 +1263,7 @@ Sample const* const* ModulatableFloatParam<ModulatorSignalProducerClass>::initia
         );
 
         if (
-                modulation_level_buffer != nullptr
-                || modulation_level.get_value() > MODULATION_LEVEL_INSIGNIFICANT
+            modulation_level_buffer != nullptr || modulation_level.get_value() > MODULATION_LEVEL_INSIGNIFICANT
         ) {
             modulator_buffer = produce_modulator(round, sample_count);
             is_no_op = modulator_buffer == nullptr;
@@ -1288,11 +1280,12 @@ Sample const* const* ModulatableFloatParam<ModulatorSignalProducerClass>::initia
 
 template<class ModulatorSignalProducerClass>
 void ModulatableFloatParam<ModulatorSignalProducerClass>::render(
-        Integer const round,
-        Integer const first_sample_index,
-        Integer const last_sample_index,
-        Sample** buffer
-) noexcept {
+    Integer const round,
+    Integer const first_sample_index,
+    Integer const last_sample_index,
+    Sample** buffer
+) noexcept
+{
     FloatParam::render(round, first_sample_index, last_sample_index, buffer);
 
     if (is_no_op || first_sample_index >= last_sample_index) {

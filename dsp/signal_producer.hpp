@@ -51,8 +51,8 @@ class Queue
 
         Queue()
             : next_push(0),
-            next_pop(0),
-            size(0)
+              next_pop(0),
+              size(0)
         {
             items.reserve((std::size_t)RESERVED_ITEMS);
         }
@@ -180,25 +180,25 @@ class SignalProducer
 
                 explicit Event(Type const type) noexcept
                     : time_offset(0.0),
-                    int_param(0),
-                    number_param_1(0.0),
-                    number_param_2(0.0),
-                    type(type)
+                      int_param(0),
+                      number_param_1(0.0),
+                      number_param_2(0.0),
+                      type(type)
                 {
                 }
 
                 Event(
-                        Type const type,
-                        Seconds const time_offset,
-                        Integer const int_param,
-                        Number const number_param_1,
-                        Number const number_param_2
+                    Type const type,
+                    Seconds const time_offset,
+                    Integer const int_param,
+                    Number const number_param_1,
+                    Number const number_param_2
                 ) noexcept
                     : time_offset(time_offset),
-                    int_param(int_param),
-                    number_param_1(number_param_1),
-                    number_param_2(number_param_2),
-                    type(type)
+                      int_param(int_param),
+                      number_param_1(number_param_1),
+                      number_param_2(number_param_2),
+                      type(type)
                 {
                 }
 
@@ -299,7 +299,6 @@ class SignalProducer
         void register_child(SignalProducer& signal_producer);
 
     protected:
-
         /// Clears what was written into the block since it was last cleared.
         void clear_buffer() noexcept;
 
@@ -369,22 +368,23 @@ class SignalProducer
 
 
 inline SignalProducer::SignalProducer(
-        Integer const channels,
-        Integer const number_of_children
-) : channels(clamp_channels(channels)),
-    events(),
-    buffer(nullptr),
-    last_sample_count(0),
-    block_size(DEFAULT_BLOCK_SIZE),
-    buffer_capacity(DEFAULT_BLOCK_SIZE),
-    written_samples(0),
-    sample_rate(DEFAULT_SAMPLE_RATE),
-    nyquist_frequency(DEFAULT_SAMPLE_RATE / 2.0),
-    sampling_period(1.0 / DEFAULT_SAMPLE_RATE),
-    current_time(0.0),
-    last_round(-1),
-    cached_buffer(nullptr),
-    children()
+    Integer const channels,
+    Integer const number_of_children
+)
+    : channels(clamp_channels(channels)),
+      events(),
+      buffer(nullptr),
+      last_sample_count(0),
+      block_size(DEFAULT_BLOCK_SIZE),
+      buffer_capacity(DEFAULT_BLOCK_SIZE),
+      written_samples(0),
+      sample_rate(DEFAULT_SAMPLE_RATE),
+      nyquist_frequency(DEFAULT_SAMPLE_RATE / 2.0),
+      sampling_period(1.0 / DEFAULT_SAMPLE_RATE),
+      current_time(0.0),
+      last_round(-1),
+      cached_buffer(nullptr),
+      children()
 {
     children.reserve((std::size_t)std::max((Integer)0, number_of_children));
     buffer = allocate_buffer();
@@ -405,9 +405,10 @@ inline Integer SignalProducer::clamp_channels(Integer const channels) noexcept
 
 
 inline Seconds SignalProducer::sample_count_to_clock(
-        Seconds const block_start_time,
-        Integer const sample_index
-) const noexcept {
+    Seconds const block_start_time,
+    Integer const sample_index
+) const noexcept
+{
     return block_start_time + (Seconds)sample_index * sampling_period;
 }
 
@@ -470,9 +471,7 @@ inline void SignalProducer::cancel_for_reset()
     more on every reset, and its queue would grow without end.
     */
     if (
-            !events.is_empty()
-            && events.back().type == CANCEL_EVENT
-            && events.back().time_offset < current_time
+        !events.is_empty() && events.back().type == CANCEL_EVENT && events.back().time_offset < current_time
     ) {
         return;
     }
@@ -512,19 +511,21 @@ inline Integer SignalProducer::get_block_size() const noexcept
 
 
 inline Seconds SignalProducer::sample_count_to_time_offset(
-        Integer const sample_count
-) const noexcept {
+    Integer const sample_count
+) const noexcept
+{
     return (Seconds)sample_count * sampling_period + current_time;
 }
 
 
 inline void SignalProducer::schedule(
-        Event::Type const type,
-        Seconds const time_offset,
-        Integer const int_param,
-        Number const number_param_1,
-        Number const number_param_2
-) {
+    Event::Type const type,
+    Seconds const time_offset,
+    Integer const int_param,
+    Number const number_param_1,
+    Number const number_param_2
+)
+{
     events.push(
         Event(
             type,
@@ -570,19 +571,18 @@ inline Seconds SignalProducer::get_last_event_time_offset() const noexcept
 
 
 inline bool SignalProducer::has_upcoming_events(
-        Integer const sample_count
-) const noexcept {
-    return !events.is_empty() && is_due(
-        events.front().time_offset,
-        (Seconds)sample_count * sampling_period + current_time
-    );
+    Integer const sample_count
+) const noexcept
+{
+    return !events.is_empty() && is_due(events.front().time_offset, (Seconds)sample_count * sampling_period + current_time);
 }
 
 
 inline bool SignalProducer::is_time_offset_before_sample_count(
-        Seconds const time_offset,
-        Integer const sample_count
-) const noexcept {
+    Seconds const time_offset,
+    Integer const sample_count
+) const noexcept
+{
     return is_due(
         time_offset, (Seconds)sample_count * sampling_period + current_time
     );
@@ -590,15 +590,17 @@ inline bool SignalProducer::is_time_offset_before_sample_count(
 
 
 inline Integer SignalProducer::sample_count_or_block_size(
-        Integer const sample_count
-) const noexcept {
+    Integer const sample_count
+) const noexcept
+{
     return sample_count == -1 ? block_size : sample_count;
 }
 
 
 inline Sample const* const* SignalProducer::get_last_rendered_block(
-        Integer& sample_count
-) const noexcept {
+    Integer& sample_count
+) const noexcept
+{
     sample_count = cached_buffer == nullptr ? 0 : last_sample_count;
 
     return cached_buffer;
@@ -606,9 +608,10 @@ inline Sample const* const* SignalProducer::get_last_rendered_block(
 
 
 inline Sample const* const* SignalProducer::initialize_rendering(
-        Integer const round,
-        Integer const sample_count
-) noexcept {
+    Integer const round,
+    Integer const sample_count
+) noexcept
+{
     (void)round;
     (void)sample_count;
 
@@ -617,11 +620,12 @@ inline Sample const* const* SignalProducer::initialize_rendering(
 
 
 inline void SignalProducer::render(
-        Integer const round,
-        Integer const first_sample_index,
-        Integer const last_sample_index,
-        Sample** buffer
-) noexcept {
+    Integer const round,
+    Integer const first_sample_index,
+    Integer const last_sample_index,
+    Sample** buffer
+) noexcept
+{
     (void)round;
     (void)first_sample_index;
     (void)last_sample_index;
@@ -683,11 +687,12 @@ inline Sample** SignalProducer::free_buffer(Sample** old_buffer) const
 
 
 inline void SignalProducer::render_silence(
-        Integer const round,
-        Integer const first_sample_index,
-        Integer const last_sample_index,
-        Sample** buffer
-) noexcept {
+    Integer const round,
+    Integer const first_sample_index,
+    Integer const last_sample_index,
+    Sample** buffer
+) noexcept
+{
     (void)round;
 
     if (first_sample_index >= last_sample_index || buffer == nullptr) {
@@ -703,9 +708,10 @@ inline void SignalProducer::render_silence(
 
 
 inline bool SignalProducer::is_due(
-        Seconds const event_time,
-        Seconds const clock
-) const noexcept {
+    Seconds const event_time,
+    Seconds const clock
+) const noexcept
+{
     /*
     Written as "not later than" so that an event with a NaN time is handled
     at once instead of blocking the queue forever.
@@ -717,11 +723,12 @@ inline bool SignalProducer::is_due(
 
 
 inline Integer SignalProducer::find_event_sample_index(
-        Seconds const block_start_time,
-        Integer const first_sample_index,
-        Seconds const event_time,
-        Integer const sample_count
-) const noexcept {
+    Seconds const block_start_time,
+    Integer const first_sample_index,
+    Seconds const event_time,
+    Integer const sample_count
+) const noexcept
+{
     /*
     The estimate is corrected against the very clock values that the loop
     in produce() compares events with (block start + index x sampling
@@ -730,29 +737,22 @@ inline Integer SignalProducer::find_event_sample_index(
     The distance is clamped in floating point, before any integer
     conversion, since far future (or infinite) times must not overflow.
     */
-    Number const gap = (
-        (event_time - sample_count_to_clock(block_start_time, first_sample_index))
-        * sample_rate
-    );
+    Number const gap = ((event_time - sample_count_to_clock(block_start_time, first_sample_index)) * sample_rate);
     Number const limit = (Number)(sample_count - first_sample_index + 2);
-    Integer index = first_sample_index + (Integer)std::ceil(
-        std::min(limit, std::max(1.0, gap))
-    );
+    Integer index = first_sample_index + (Integer)std::ceil(std::min(limit, std::max(1.0, gap)));
 
     if (index > sample_count + 1) {
         return index;
     }
 
     while (
-            index - 1 > first_sample_index
-            && is_due(event_time, sample_count_to_clock(block_start_time, index - 1))
+        index - 1 > first_sample_index && is_due(event_time, sample_count_to_clock(block_start_time, index - 1))
     ) {
         --index;
     }
 
     while (
-            index <= sample_count
-            && !is_due(event_time, sample_count_to_clock(block_start_time, index))
+        index <= sample_count && !is_due(event_time, sample_count_to_clock(block_start_time, index))
     ) {
         ++index;
     }
@@ -763,10 +763,11 @@ inline Integer SignalProducer::find_event_sample_index(
 
 template<class SignalProducerClass>
 Sample const* const* SignalProducer::produce(
-        SignalProducerClass* signal_producer,
-        Integer const round,
-        Integer const sample_count
-) {
+    SignalProducerClass* signal_producer,
+    Integer const round,
+    Integer const sample_count
+)
+{
     SignalProducer& base = *signal_producer;
 
     if (base.channels <= 0) {
@@ -806,8 +807,7 @@ Sample const* const* SignalProducer::produce(
         base.cached_buffer = base.buffer;
     }
 
-    Sample const* const* const pass_through = (
-        signal_producer->initialize_rendering(round, n)
+    Sample const* const* const pass_through = (signal_producer->initialize_rendering(round, n)
     );
 
     base.last_sample_count = n;
@@ -824,8 +824,7 @@ Sample const* const* SignalProducer::produce(
     Seconds const block_end_time = base.sample_count_to_clock(block_start_time, n);
 
     if (
-            base.events.is_empty()
-            || !base.is_due(base.events.front().time_offset, block_end_time)
+        base.events.is_empty() || !base.is_due(base.events.front().time_offset, block_end_time)
     ) {
         signal_producer->render(round, 0, n, buffer);
         base.current_time = block_end_time;

@@ -34,7 +34,7 @@ namespace QUIRN
 template<class InputSignalProducerClass>
 class Wavefolder : public Filter<InputSignalProducerClass>
 {
-    friend class SignalProducer;
+        friend class SignalProducer;
 
     public:
         static constexpr Number FOLDING_INSIGNIFICANT = 0.000001;
@@ -70,10 +70,11 @@ class Wavefolder : public Filter<InputSignalProducerClass>
 
     private:
         /// The anti-aliasing state of one channel, hoisted into locals.
-        struct State {
-            Number previous_input;
-            Number previous_antiderivative;
-            Number previous_output;
+        struct State
+        {
+                Number previous_input;
+                Number previous_antiderivative;
+                Number previous_output;
         };
 
         static Number fold(State& state, Number const x) noexcept;
@@ -98,15 +99,16 @@ class Wavefolder : public Filter<InputSignalProducerClass>
 
 template<class InputSignalProducerClass>
 Wavefolder<InputSignalProducerClass>::Wavefolder(
-        InputSignalProducerClass& input,
-        FloatParam& folding_leader
-) : Filter<InputSignalProducerClass>(input, 1),
-    folding(folding_leader),
-    folding_buffer(nullptr),
-    previous_input(nullptr),
-    previous_antiderivative(nullptr),
-    previous_output(nullptr),
-    folding_value(0.0)
+    InputSignalProducerClass& input,
+    FloatParam& folding_leader
+)
+    : Filter<InputSignalProducerClass>(input, 1),
+      folding(folding_leader),
+      folding_buffer(nullptr),
+      previous_input(nullptr),
+      previous_antiderivative(nullptr),
+      previous_output(nullptr),
+      folding_value(0.0)
 {
     this->register_child(folding);
 
@@ -177,9 +179,7 @@ Number Wavefolder<InputSignalProducerClass>::antiderivative(Number const x) noex
     constexpr Number PI_HALF_5 = 7.853981633974483;
 
     return (
-        -0.5160245509311918 * Math::sin(PI_HALF * x + OFFSET)
-        + 0.00955601020242948 * Math::sin(PI_HALF_3 * x + OFFSET)
-        - 0.0020640982037247674 * Math::sin(PI_HALF_5 * x + OFFSET)
+        -0.5160245509311918 * Math::sin(PI_HALF * x + OFFSET) + 0.00955601020242948 * Math::sin(PI_HALF_3 * x + OFFSET) - 0.0020640982037247674 * Math::sin(PI_HALF_5 * x + OFFSET)
     );
 }
 
@@ -206,9 +206,10 @@ Number Wavefolder<InputSignalProducerClass>::fold(State& state, Number const x) 
 
 template<class InputSignalProducerClass>
 Sample const* const* Wavefolder<InputSignalProducerClass>::initialize_rendering(
-        Integer const round,
-        Integer const sample_count
-) {
+    Integer const round,
+    Integer const sample_count
+)
+{
     this->input_buffer = SignalProducer::produce<InputSignalProducerClass>(
         &this->input, round, sample_count
     );
@@ -230,11 +231,12 @@ Sample const* const* Wavefolder<InputSignalProducerClass>::initialize_rendering(
 
 template<class InputSignalProducerClass>
 void Wavefolder<InputSignalProducerClass>::render(
-        Integer const round,
-        Integer const first_sample_index,
-        Integer const last_sample_index,
-        Sample** buffer
-) noexcept {
+    Integer const round,
+    Integer const first_sample_index,
+    Integer const last_sample_index,
+    Sample** buffer
+) noexcept
+{
     (void)round;
 
     for (Integer c = 0; c != this->channels; ++c) {
@@ -250,11 +252,12 @@ void Wavefolder<InputSignalProducerClass>::render(
 template<class InputSignalProducerClass>
 template<bool is_folding_constant>
 void Wavefolder<InputSignalProducerClass>::render_channel(
-        Integer const channel,
-        Integer const first_sample_index,
-        Integer const last_sample_index,
-        Sample* samples
-) noexcept {
+    Integer const channel,
+    Integer const first_sample_index,
+    Integer const last_sample_index,
+    Sample* samples
+) noexcept
+{
     Sample const* const input_samples = this->input_buffer[channel];
     State state = {
         previous_input[channel],

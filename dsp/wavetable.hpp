@@ -54,12 +54,12 @@ class WavetableState
     public:
         WavetableState() noexcept
             : scale(0.0),
-            sample_index(0.0),
-            table_weight(0.0),
-            nyquist_frequency(0.0),
-            interpolation_limit(0.0),
-            table_indices{0, 0},
-            needs_table_interpolation(false)
+              sample_index(0.0),
+              table_weight(0.0),
+              nyquist_frequency(0.0),
+              interpolation_limit(0.0),
+              table_indices{0, 0},
+              needs_table_interpolation(false)
         {
         }
 
@@ -233,7 +233,7 @@ class Wavetable
 
 inline Wavetable::Wavetable(Number const* coefficients, Integer const partials)
     : partials(partials < 1 ? 1 : partials),
-    samples(nullptr)
+      samples(nullptr)
 {
     samples = new Number*[(std::size_t)this->partials];
 
@@ -309,12 +309,13 @@ inline void Wavetable::normalize() noexcept
 
 
 inline void Wavetable::reset_state(
-        WavetableState* state,
-        Seconds const sampling_period,
-        Frequency const nyquist_frequency,
-        Frequency const frequency,
-        Seconds const start_time_offset
-) noexcept {
+    WavetableState* state,
+    Seconds const sampling_period,
+    Frequency const nyquist_frequency,
+    Frequency const frequency,
+    Seconds const start_time_offset
+) noexcept
+{
     Number const sample_index = SIZE_FLOAT * frequency * start_time_offset;
 
     state->scale = SIZE_FLOAT * sampling_period;
@@ -366,10 +367,11 @@ QUIRN_ALWAYS_INLINE Number Wavetable::wrap_around_table(Number const x) noexcept
 
 
 QUIRN_ALWAYS_INLINE void Wavetable::split_position(
-        Number const position,
-        Integer& index,
-        Number& fraction
-) noexcept {
+    Number const position,
+    Integer& index,
+    Number& fraction
+) noexcept
+{
     /* In range, the truncation is the floor and the reduction changes nothing. */
     if (position >= 0.0 && position < SIZE_FLOAT) {
         index = (Integer)position;
@@ -400,18 +402,20 @@ QUIRN_ALWAYS_INLINE void Wavetable::split_position(
 
 
 inline Number Wavetable::lookup(
-        WavetableState* state,
-        Frequency const frequency,
-        Number const phase_offset
-) const noexcept {
+    WavetableState* state,
+    Frequency const frequency,
+    Number const phase_offset
+) const noexcept
+{
     return read(state, stride(state, frequency), phase_offset);
 }
 
 
 inline Wavetable::Stride Wavetable::stride(
-        WavetableState* state,
-        Frequency const frequency
-) const noexcept {
+    WavetableState* state,
+    Frequency const frequency
+) const noexcept
+{
     Frequency const abs_frequency = std::fabs(frequency);
     Stride stride;
 
@@ -434,9 +438,7 @@ inline Wavetable::Stride Wavetable::stride(
         return stride;
     }
 
-    stride.reading = (
-        abs_frequency >= state->interpolation_limit ? Reading::LINEAR : Reading::LAGRANGE
-    );
+    stride.reading = (abs_frequency >= state->interpolation_limit ? Reading::LINEAR : Reading::LAGRANGE);
 
     if (partials == 1) {
         state->table_indices[0] = 0;
@@ -469,10 +471,11 @@ inline Wavetable::Stride Wavetable::stride(
 
 
 inline Number Wavetable::read(
-        WavetableState* state,
-        Stride const& stride,
-        Number const phase_offset
-) noexcept {
+    WavetableState* state,
+    Stride const& stride,
+    Number const phase_offset
+) noexcept
+{
     switch (stride.reading) {
         case Reading::ONE:
             return 1.0;
@@ -499,10 +502,11 @@ inline Number Wavetable::read(
 
 template<Wavetable::Reading reading, bool blends>
 QUIRN_ALWAYS_INLINE Number Wavetable::read_table(
-        WavetableState* state,
-        Stride const& stride,
-        Number const phase_offset
-) noexcept {
+    WavetableState* state,
+    Stride const& stride,
+    Number const phase_offset
+) noexcept
+{
     static_assert(reading == Reading::LINEAR || reading == Reading::LAGRANGE);
 
     Number const offset = std::isfinite(phase_offset) ? phase_offset : 0.0;
@@ -536,10 +540,11 @@ QUIRN_ALWAYS_INLINE Number Wavetable::read_table(
 
 
 QUIRN_ALWAYS_INLINE Number Wavetable::interpolate_linear(
-        Number const* const table,
-        Integer const index,
-        Number const fraction
-) noexcept {
+    Number const* const table,
+    Integer const index,
+    Number const fraction
+) noexcept
+{
     Number const a = table[index];
     Number const b = table[(index + 1) & MASK];
 
@@ -548,10 +553,11 @@ QUIRN_ALWAYS_INLINE Number Wavetable::interpolate_linear(
 
 
 QUIRN_ALWAYS_INLINE Number Wavetable::interpolate_lagrange(
-        Number const* const table,
-        Integer const index,
-        Number const fraction
-) noexcept {
+    Number const* const table,
+    Integer const index,
+    Number const fraction
+) noexcept
+{
     /*
     The parabola through samples i, i + 1 and i + 2, evaluated at i + 1 + f:
     the slow path reads one table sample later than the linear one.
@@ -559,9 +565,7 @@ QUIRN_ALWAYS_INLINE Number Wavetable::interpolate_lagrange(
     Number const f2 = fraction * fraction;
 
     return (
-        table[index] * (f2 - fraction) * 0.5
-        + table[(index + 1) & MASK] * (1.0 - f2)
-        + table[(index + 2) & MASK] * (f2 + fraction) * 0.5
+        table[index] * (f2 - fraction) * 0.5 + table[(index + 1) & MASK] * (1.0 - f2) + table[(index + 2) & MASK] * (f2 + fraction) * 0.5
     );
 }
 
@@ -573,9 +577,10 @@ inline Integer Wavetable::get_partials() const noexcept
 
 
 inline Number Wavetable::get_sample(
-        Integer const table_index,
-        Integer const sample_index
-) const noexcept {
+    Integer const table_index,
+    Integer const sample_index
+) const noexcept
+{
     Integer const k = table_index < 0 ? 0 : (table_index >= partials ? partials - 1 : table_index);
 
     return samples[k][sample_index & MASK];

@@ -7,27 +7,26 @@
 namespace QUIRN
 {
 
-char const* const AboutText::TEXT = (
-    "QUIRN (version " QUIRN_VERSION ")\n"
-    "A MIDI driven, performance oriented, versatile synthesizer\n"
-    "\n"
-    "\n"
-    "\n"
-    "Usage\n"
-    "\n"
-    "Move the cursor over a knob, and use the mouse wheel\n"
-    "for adjusting its value, or start dragging it.\n"
-    "\n"
-    "Hold down the \"Control\" key while adjusting a knob\n"
-    "for fine grained adjustments.\n"
-    "\n"
-    "Double click on a knob to reset it to its default value.\n"
-    "\n"
-    "Click on the area below a knob to assign a controller to it.\n"
-    "\n"
-    "It is recommended to use a small buffer size for lower latency,\n"
-    "for example, 3-6 milliseconds, or 128 or 256 samples\n"
-    "at 44.1 kHz sample rate.\n"
+char const* const AboutText::TEXT = ("QUIRN (version " QUIRN_VERSION ")\n"
+                                     "A MIDI driven, performance oriented, versatile synthesizer\n"
+                                     "\n"
+                                     "\n"
+                                     "\n"
+                                     "Usage\n"
+                                     "\n"
+                                     "Move the cursor over a knob, and use the mouse wheel\n"
+                                     "for adjusting its value, or start dragging it.\n"
+                                     "\n"
+                                     "Hold down the \"Control\" key while adjusting a knob\n"
+                                     "for fine grained adjustments.\n"
+                                     "\n"
+                                     "Double click on a knob to reset it to its default value.\n"
+                                     "\n"
+                                     "Click on the area below a knob to assign a controller to it.\n"
+                                     "\n"
+                                     "It is recommended to use a small buffer size for lower latency,\n"
+                                     "for example, 3-6 milliseconds, or 128 or 256 samples\n"
+                                     "at 44.1 kHz sample rate.\n"
 );
 
 
@@ -53,8 +52,8 @@ std::vector<std::string> AboutText::split_lines(char const* const text)
 
 AboutText::AboutText(Image const logo)
     : Widget(TEXT, LEFT, TOP, WIDTH, HEIGHT, ABOUT_TEXT),
-    logo(logo),
-    lines(split_lines(TEXT))
+      logo(logo),
+      lines(split_lines(TEXT))
 {
 }
 

@@ -12,12 +12,12 @@ namespace QUIRN
 
 ControllerSelector::ControllerSelector(Background& background, Synth& synth)
     : Widget("Select controller", 0, 0, 980, 600, CONTROLLER_SELECTOR),
-    background(background),
-    synth(synth),
-    param_editor(nullptr),
-    param_id(Synth::ParamId::PARAM_ID_COUNT),
-    selected_controller_id(NO_SELECTION),
-    selected_row(-1)
+      background(background),
+      synth(synth),
+      param_editor(nullptr),
+      param_id(Synth::ParamId::PARAM_ID_COUNT),
+      selected_controller_id(NO_SELECTION),
+      selected_row(-1)
 {
     title[0] = '\0';
 
@@ -65,14 +65,13 @@ ControllerSelector::Controller* ControllerSelector::get_row(int const index) con
 
 
 void ControllerSelector::show(
-        Synth::ParamId const param_id,
-        int const number_of_controllers,
-        ParamEditor* const editor
-) {
+    Synth::ParamId const param_id,
+    int const number_of_controllers,
+    ParamEditor* const editor
+)
+{
     bool const is_valid_param = (int)param_id >= 0 && (int)param_id < GUI::PARAMS_COUNT;
-    int const controller_id = (
-        is_valid_param ? (int)synth.get_param_controller_id_atomic(param_id) : 0
-    );
+    int const controller_id = (is_valid_param ? (int)synth.get_param_controller_id_atomic(param_id) : 0);
 
     /*
     The row marked last time is unmarked by its place, so that a published
@@ -163,16 +162,17 @@ bool ControllerSelector::paint()
 /* ControllerSelector::Controller */
 
 ControllerSelector::Controller::Controller(
-        ControllerSelector& controller_selector,
-        char const* const text,
-        int const left,
-        int const top,
-        Synth::ControllerId const controller_id
-) : Widget(text, left, top, WIDTH, HEIGHT, CONTROLLER),
-    controller_selector(controller_selector),
-    controller_id(controller_id),
-    is_selected(false),
-    is_highlighted(false)
+    ControllerSelector& controller_selector,
+    char const* const text,
+    int const left,
+    int const top,
+    Synth::ControllerId const controller_id
+)
+    : Widget(text, left, top, WIDTH, HEIGHT, CONTROLLER),
+      controller_selector(controller_selector),
+      controller_id(controller_id),
+      is_selected(false),
+      is_highlighted(false)
 {
 }
 

@@ -15,8 +15,7 @@ namespace QUIRN
 
 static_assert(GUI::PARAMS_COUNT == ParamTable::SIZE, "one editor label per parameter");
 
-inline std::array<char const*, GUI::PARAMS_COUNT> const GUI::PARAMS = (
-    ParamTable::column(&ParamDescription::long_name)
+inline std::array<char const*, GUI::PARAMS_COUNT> const GUI::PARAMS = (ParamTable::column(&ParamDescription::long_name)
 );
 
 inline GUI::Controller const GUI::CONTROLLERS[GUI::CONTROLLERS_COUNT] = {
@@ -187,9 +186,7 @@ inline GUI::Controller const* GUI::get_controller(int const controller_id) noexc
 {
     // A host may set up several instances on different threads at once: the local static's
     // guard builds the table exactly once, and every caller waits until it is complete.
-    static bool const is_table_built = (
-        initialize_controllers_by_id(), controllers_by_id_initialized
-    );
+    static bool const is_table_built = (initialize_controllers_by_id(), controllers_by_id_initialized);
     (void)is_table_built;
 
     if (controller_id < 0 || controller_id >= CONTROLLER_IDS_COUNT) {

@@ -50,34 +50,35 @@ void schedule_deletion()
 
 
 GUI::GUI(
-        void* const platform_data,
-        void* const parent_window,
-        Synth* const synth,
-        bool const show_vst_logo
-) : show_vst_logo(show_vst_logo),
-    dummy_widget(nullptr),
-    about_image(nullptr),
-    controllers_image(nullptr),
-    effects_image(nullptr),
-    envelopes_image(nullptr),
-    lfos_image(nullptr),
-    synth_image(nullptr),
-    vst_logo_image(nullptr),
-    knob_states(nullptr),
-    controller_selector(nullptr),
-    background(nullptr),
-    about_body(nullptr),
-    controllers_body(nullptr),
-    effects_body(nullptr),
-    envelopes_body(nullptr),
-    lfos_body(nullptr),
-    synth_body(nullptr),
-    synth(synth),
-    platform_data(platform_data),
-    parent_window(nullptr),
-    modal_dialog_window(nullptr),
-    modal_dialog_depth(0),
-    released(false)
+    void* const platform_data,
+    void* const parent_window,
+    Synth* const synth,
+    bool const show_vst_logo
+)
+    : show_vst_logo(show_vst_logo),
+      dummy_widget(nullptr),
+      about_image(nullptr),
+      controllers_image(nullptr),
+      effects_image(nullptr),
+      envelopes_image(nullptr),
+      lfos_image(nullptr),
+      synth_image(nullptr),
+      vst_logo_image(nullptr),
+      knob_states(nullptr),
+      controller_selector(nullptr),
+      background(nullptr),
+      about_body(nullptr),
+      controllers_body(nullptr),
+      effects_body(nullptr),
+      envelopes_body(nullptr),
+      lfos_body(nullptr),
+      synth_body(nullptr),
+      synth(synth),
+      platform_data(platform_data),
+      parent_window(nullptr),
+      modal_dialog_window(nullptr),
+      modal_dialog_depth(0),
+      released(false)
 {
     dummy_widget = new Widget("");
 
@@ -114,7 +115,12 @@ GUI::GUI(
     lfos_body = build_editors_body(4);
     build_synth_body(knob_states);
 
-    struct Header { char const* name; void* image; TabBody* body; };
+    struct Header
+    {
+            char const* name;
+            void* image;
+            TabBody* body;
+    };
 
     Header const headers[Layout::TAB_COUNT] = {
         {"Synth", synth_image, synth_body},
@@ -267,9 +273,7 @@ bool GUI::end_modal_dialog() noexcept
         return false;
     }
 
-    if (modal_dialog_depth == 0
-        && std::find(released_editors.begin(), released_editors.end(), this) == released_editors.end()
-    ) {
+    if (modal_dialog_depth == 0 && std::find(released_editors.begin(), released_editors.end(), this) == released_editors.end()) {
         released_editors.push_back(this);
         schedule_deletion();
     }
@@ -279,32 +283,33 @@ bool GUI::end_modal_dialog() noexcept
 
 
 void GUI::param_ratio_to_str(
-        Synth const& synth,
-        int const param_id,
-        double const ratio,
-        double const scale,
-        char const* const format,
-        char const* const* const options,
-        int const number_of_options,
-        char* const buffer,
-        std::size_t const buffer_size
-) {
+    Synth const& synth,
+    int const param_id,
+    double const ratio,
+    double const scale,
+    char const* const format,
+    char const* const* const options,
+    int const number_of_options,
+    char* const buffer,
+    std::size_t const buffer_size
+)
+{
     ParamEditor::param_ratio_to_str(
-        synth, Synth::ParamId(param_id), ratio, scale, format, options, number_of_options,
-        buffer, buffer_size
+        synth, Synth::ParamId(param_id), ratio, scale, format, options, number_of_options, buffer, buffer_size
     );
 }
 
 
 void GUI::param_ratio_to_str_float(
-        Synth const& synth,
-        int const param_id,
-        double const ratio,
-        double const scale,
-        char const* const format,
-        char* const buffer,
-        std::size_t const buffer_size
-) {
+    Synth const& synth,
+    int const param_id,
+    double const ratio,
+    double const scale,
+    char const* const format,
+    char* const buffer,
+    std::size_t const buffer_size
+)
+{
     ParamEditor::param_ratio_to_str_float(
         synth, Synth::ParamId(param_id), ratio, scale, format, buffer, buffer_size
     );
@@ -312,14 +317,15 @@ void GUI::param_ratio_to_str_float(
 
 
 void GUI::param_ratio_to_str_int(
-        Synth const& synth,
-        int const param_id,
-        double const ratio,
-        char const* const* const options,
-        int const number_of_options,
-        char* const buffer,
-        std::size_t const buffer_size
-) {
+    Synth const& synth,
+    int const param_id,
+    double const ratio,
+    char const* const* const options,
+    int const number_of_options,
+    char* const buffer,
+    std::size_t const buffer_size
+)
+{
     ParamEditor::param_ratio_to_str_int(
         synth, Synth::ParamId(param_id), ratio, options, number_of_options, buffer, buffer_size
     );
@@ -349,12 +355,13 @@ namespace
 
 /// Makes the editors of one tab from its layout, in the layout's order.
 void build_param_editors(
-        TabBody& body,
-        Layout::TabEditors const& editors,
-        ControllerSelector& controller_selector,
-        Synth& synth,
-        ParamEditorKnobStates* const knob_states
-) {
+    TabBody& body,
+    Layout::TabEditors const& editors,
+    ControllerSelector& controller_selector,
+    Synth& synth,
+    ParamEditorKnobStates* const knob_states
+)
+{
     for (int i = 0; i != editors.count; ++i) {
         Layout::EditorPlace const& place = editors.places[i];
         Synth::ParamId const param_id = Synth::ParamId(place.param_id);
@@ -445,9 +452,9 @@ void GUI::build_synth_body(ParamEditorKnobStates* const knob_states)
 
 Background::Background()
     : Widget("QUIRN", 0, 0, WIDTH, HEIGHT, BACKGROUND),
-    body(nullptr),
-    editor(nullptr),
-    refresh_countdown(FULL_REFRESH_TICKS)
+      body(nullptr),
+      editor(nullptr),
+      refresh_countdown(FULL_REFRESH_TICKS)
 {
 }
 
@@ -564,15 +571,16 @@ void TabBody::refresh_controlled_param_editors()
 /* TabSelector */
 
 TabSelector::TabSelector(
-        Background* const background,
-        Image const tab_image,
-        TabBody* const tab_body,
-        char const* const name,
-        int const left
-) : TransparentWidget(name, left, TOP, WIDTH, HEIGHT, TAB_SELECTOR),
-    background(background),
-    tab_body(tab_body),
-    tab_image(tab_image)
+    Background* const background,
+    Image const tab_image,
+    TabBody* const tab_body,
+    char const* const name,
+    int const left
+)
+    : TransparentWidget(name, left, TOP, WIDTH, HEIGHT, TAB_SELECTOR),
+      background(background),
+      tab_body(tab_body),
+      tab_image(tab_image)
 {
 }
 

@@ -68,9 +68,9 @@ class GUI
                     char const* const short_name
                 ) noexcept
                     : long_name(long_name),
-                    short_name(short_name),
-                    index(index),
-                    id(id)
+                      short_name(short_name),
+                      index(index),
+                      id(id)
                 {
                 }
 

@@ -15,8 +15,8 @@ namespace QUIRN
 
 HeadlessImage::HeadlessImage(int const width, int const height, WidgetBase::Color const fill)
     : width(std::max(0, width)),
-    height(std::max(0, height)),
-    pixels((std::size_t)std::max(0, width) * (std::size_t)std::max(0, height), fill)
+      height(std::max(0, height)),
+      pixels((std::size_t)std::max(0, width) * (std::size_t)std::max(0, height), fill)
 {
 }
 
@@ -42,12 +42,13 @@ void HeadlessImage::set(int const x, int const y, WidgetBase::Color const color)
 
 
 void HeadlessImage::fill(
-        int const left,
-        int const top,
-        int const width,
-        int const height,
-        WidgetBase::Color const color
-) {
+    int const left,
+    int const top,
+    int const width,
+    int const height,
+    WidgetBase::Color const color
+)
+{
     int const x_end = std::min(this->width, left + width);
     int const y_end = std::min(this->height, top + height);
 
@@ -160,8 +161,7 @@ bool HeadlessImage::read_bmp(std::string const& path, HeadlessImage& image)
     std::int32_t const height = top_down ? -signed_height : signed_height;
 
     if (
-            bits != 24 || compression != 0 || width != image.width
-            || height != image.height || width <= 0 || height <= 0
+        bits != 24 || compression != 0 || width != image.width || height != image.height || width <= 0 || height <= 0
     ) {
         return false;
     }
@@ -180,9 +180,7 @@ bool HeadlessImage::read_bmp(std::string const& path, HeadlessImage& image)
             image.set(
                 x,
                 y,
-                ((WidgetBase::Color)pixel[3 * x + 2] << 16)
-                    | ((WidgetBase::Color)pixel[3 * x + 1] << 8)
-                    | (WidgetBase::Color)pixel[3 * x]
+                ((WidgetBase::Color)pixel[3 * x + 2] << 16) | ((WidgetBase::Color)pixel[3 * x + 1] << 8) | (WidgetBase::Color)pixel[3 * x]
             );
         }
     }
@@ -264,41 +262,42 @@ HeadlessImage const* HeadlessImageLibrary::find(char const* const name) const
 
 HeadlessWindow::HeadlessWindow(HeadlessDisplay& display, int const width, int const height)
     : display(display),
-    parent(nullptr),
-    widget(nullptr),
-    style(VISIBLE | NOTIFY),
-    left(0),
-    top(0),
-    width(width),
-    height(height),
-    redraw_count(0),
-    shown(true),
-    tooltip_created(false)
+      parent(nullptr),
+      widget(nullptr),
+      style(VISIBLE | NOTIFY),
+      left(0),
+      top(0),
+      width(width),
+      height(height),
+      redraw_count(0),
+      shown(true),
+      tooltip_created(false)
 {
 }
 
 
 HeadlessWindow::HeadlessWindow(
-        HeadlessWindow& parent,
-        Widget* const widget,
-        std::string const& text,
-        std::uint32_t const style,
-        int const left,
-        int const top,
-        int const width,
-        int const height
-) : display(parent.display),
-    parent(&parent),
-    widget(widget),
-    text(text),
-    style(style),
-    left(left),
-    top(top),
-    width(width),
-    height(height),
-    redraw_count(0),
-    shown((style & VISIBLE) != 0),
-    tooltip_created(false)
+    HeadlessWindow& parent,
+    Widget* const widget,
+    std::string const& text,
+    std::uint32_t const style,
+    int const left,
+    int const top,
+    int const width,
+    int const height
+)
+    : display(parent.display),
+      parent(&parent),
+      widget(widget),
+      text(text),
+      style(style),
+      left(left),
+      top(top),
+      width(width),
+      height(height),
+      redraw_count(0),
+      shown((style & VISIBLE) != 0),
+      tooltip_created(false)
 {
     /* A new child lies below its older siblings. */
     parent.children.push_back(this);
@@ -414,26 +413,26 @@ HeadlessWindow* HeadlessWindow::find_mouse_target(int const x, int const y)
 
 HeadlessDisplay::HeadlessDisplay(int const width, int const height)
     : host(*this, width, height),
-    frame(width, height, HOST_COLOR),
-    now(0),
-    capture(nullptr),
-    focused(nullptr),
-    tracked(nullptr),
-    last_press_window(nullptr),
-    last_press_time(0),
-    last_press_x(0),
-    last_press_y(0),
-    has_last_press(false),
-    tooltip_tool(nullptr),
-    tooltip_since(0),
-    tooltip_x(0),
-    tooltip_y(0),
-    painted_window(nullptr),
-    paint_clip{0, 0, 0, 0},
-    mouse_x(-1),
-    mouse_y(-1),
-    ctrl_held(false),
-    left_button_held(false)
+      frame(width, height, HOST_COLOR),
+      now(0),
+      capture(nullptr),
+      focused(nullptr),
+      tracked(nullptr),
+      last_press_window(nullptr),
+      last_press_time(0),
+      last_press_x(0),
+      last_press_y(0),
+      has_last_press(false),
+      tooltip_tool(nullptr),
+      tooltip_since(0),
+      tooltip_x(0),
+      tooltip_y(0),
+      painted_window(nullptr),
+      paint_clip{0, 0, 0, 0},
+      mouse_x(-1),
+      mouse_y(-1),
+      ctrl_held(false),
+      left_button_held(false)
 {
 }
 
@@ -515,9 +514,10 @@ HeadlessWindow* HeadlessDisplay::mouse_target()
 
 
 HeadlessMessage HeadlessDisplay::mouse_message(
-        HeadlessMessage::Kind const kind,
-        HeadlessWindow* const target
-) const {
+    HeadlessMessage::Kind const kind,
+    HeadlessWindow* const target
+) const
+{
     HeadlessMessage message;
 
     message.kind = kind;
@@ -577,13 +577,7 @@ void HeadlessDisplay::press_left()
         return;
     }
 
-    bool const is_double_click = (
-        has_last_press
-        && last_press_window == target
-        && now - last_press_time < (std::uint64_t)DOUBLE_CLICK_TIME_MS
-        && std::abs(mouse_x - last_press_x) < DOUBLE_CLICK_DISTANCE
-        && std::abs(mouse_y - last_press_y) < DOUBLE_CLICK_DISTANCE
-    );
+    bool const is_double_click = (has_last_press && last_press_window == target && now - last_press_time < (std::uint64_t)DOUBLE_CLICK_TIME_MS && std::abs(mouse_x - last_press_x) < DOUBLE_CLICK_DISTANCE && std::abs(mouse_y - last_press_y) < DOUBLE_CLICK_DISTANCE);
 
     if (is_double_click) {
         has_last_press = false;
@@ -626,12 +620,13 @@ void HeadlessDisplay::double_click_at(int const x, int const y)
 
 
 void HeadlessDisplay::drag(
-        int const from_x,
-        int const from_y,
-        int const to_x,
-        int const to_y,
-        bool const ctrl_held
-) {
+    int const from_x,
+    int const from_y,
+    int const to_x,
+    int const to_y,
+    bool const ctrl_held
+)
+{
     move_mouse(from_x, from_y, ctrl_held);
     press_left();
 
@@ -691,7 +686,7 @@ void HeadlessDisplay::advance_time(int const milliseconds)
         now = next;
 
         /* A tick may start or stop timers: collect the due ones first. */
-        std::vector<std::pair<HeadlessWindow*, std::uint64_t> > due;
+        std::vector<std::pair<HeadlessWindow*, std::uint64_t>> due;
 
         for (Timer& timer : timers) {
             if (timer.next_tick == now) {
@@ -763,10 +758,11 @@ void HeadlessDisplay::release_capture()
 
 
 void HeadlessDisplay::start_timer(
-        HeadlessWindow* const window,
-        std::uint64_t const id,
-        int const period_ms
-) {
+    HeadlessWindow* const window,
+    std::uint64_t const id,
+    int const period_ms
+)
+{
     kill_timer(window, id);
     timers.push_back(Timer{window, id, period_ms, now + (std::uint64_t)period_ms});
 }
@@ -851,12 +847,13 @@ void HeadlessDisplay::paint_tree(HeadlessWindow& window, Clip clip)
 
 
 void HeadlessDisplay::paint_pixel_rectangle(
-        int const left,
-        int const top,
-        int const width,
-        int const height,
-        WidgetBase::Color const color
-) {
+    int const left,
+    int const top,
+    int const width,
+    int const height,
+    WidgetBase::Color const color
+)
+{
     if (painted_window == nullptr) {
         return;
     }
@@ -877,12 +874,13 @@ void HeadlessDisplay::paint_pixel_rectangle(
 
 
 void HeadlessDisplay::paint_image(
-        HeadlessImage const& image,
-        int const left,
-        int const top,
-        int const width,
-        int const height
-) {
+    HeadlessImage const& image,
+    int const left,
+    int const top,
+    int const width,
+    int const height
+)
+{
     if (painted_window == nullptr) {
         return;
     }
@@ -920,13 +918,14 @@ pointer) is only the second half of a double click.
 namespace
 {
 
-struct LastPress {
-    HeadlessDisplay const* display = nullptr;
-    HeadlessWindow const* window = nullptr;
-    std::uint64_t time = 0;
-    int x = 0;
-    int y = 0;
-    bool is_set = false;
+struct LastPress
+{
+        HeadlessDisplay const* display = nullptr;
+        HeadlessWindow const* window = nullptr;
+        std::uint64_t time = 0;
+        int x = 0;
+        int y = 0;
+        bool is_set = false;
 };
 
 LastPress last_press;
@@ -936,8 +935,8 @@ LastPress last_press;
 
 Widget::Platform::Platform(Widget& widget, HeadlessWindow* const window)
     : widget(widget),
-    window(window),
-    default_paint_count(0)
+      window(window),
+      default_paint_count(0)
 {
 }
 
@@ -951,41 +950,42 @@ void Widget::Platform::window_destroyed()
 
 Widget::Widget(char const* const text)
     : WidgetBase(text),
-    window_style(0),
-    platform(new Platform(*this, nullptr)),
-    timer_id(0),
-    is_mouse_captured(false),
-    is_timer_started(false)
+      window_style(0),
+      platform(new Platform(*this, nullptr)),
+      timer_id(0),
+      is_mouse_captured(false),
+      is_timer_started(false)
 {
 }
 
 
 Widget::Widget(void* const platform_data, void* const platform_widget, Type const type)
     : WidgetBase(platform_data, platform_widget, type),
-    window_style(0),
-    platform(new Platform(*this, (HeadlessWindow*)platform_widget)),
-    timer_id(0),
-    is_mouse_captured(false),
-    is_timer_started(false)
+      window_style(0),
+      platform(new Platform(*this, (HeadlessWindow*)platform_widget)),
+      timer_id(0),
+      is_mouse_captured(false),
+      is_timer_started(false)
 {
 }
 
 
 Widget::Widget(
-        char const* const text,
-        int const left,
-        int const top,
-        int const width,
-        int const height,
-        Type const type
-) : WidgetBase(text, left, top, width, height, type),
-    class_name("STATIC"),
-    window_text(text),
-    window_style(style_of(type)),
-    platform(new Platform(*this, nullptr)),
-    timer_id(0),
-    is_mouse_captured(false),
-    is_timer_started(false)
+    char const* const text,
+    int const left,
+    int const top,
+    int const width,
+    int const height,
+    Type const type
+)
+    : WidgetBase(text, left, top, width, height, type),
+      class_name("STATIC"),
+      window_text(text),
+      window_style(style_of(type)),
+      platform(new Platform(*this, nullptr)),
+      timer_id(0),
+      is_mouse_captured(false),
+      is_timer_started(false)
 {
 }
 
@@ -1020,8 +1020,7 @@ WidgetBase::Image Widget::load_image(void* const platform_data, char const* cons
         return nullptr;
     }
 
-    HeadlessImage const* const image = (
-        ((HeadlessImageLibrary const*)platform_data)->find(name)
+    HeadlessImage const* const image = (((HeadlessImageLibrary const*)platform_data)->find(name)
     );
 
     return image == nullptr ? nullptr : new HeadlessImage(*image);
@@ -1029,12 +1028,13 @@ WidgetBase::Image Widget::load_image(void* const platform_data, char const* cons
 
 
 WidgetBase::Image Widget::copy_image_region(
-        Image const source,
-        int const left,
-        int const top,
-        int const width,
-        int const height
-) {
+    Image const source,
+    int const left,
+    int const top,
+    int const width,
+    int const height
+)
+{
     /* Like a fresh bitmap that a blit from nothing leaves black. */
     HeadlessImage* const copy = new HeadlessImage(width, height, 0x000000);
 
@@ -1119,9 +1119,7 @@ void Widget::set_up(void* const platform_data, WidgetBase* const parent)
 {
     WidgetBase::set_up(platform_data, parent);
 
-    HeadlessWindow* const parent_window = (
-        parent == nullptr ? nullptr : (HeadlessWindow*)parent->get_platform_widget()
-    );
+    HeadlessWindow* const parent_window = (parent == nullptr ? nullptr : (HeadlessWindow*)parent->get_platform_widget());
 
     if (parent_window == nullptr) {
         return;
@@ -1214,14 +1212,7 @@ bool Widget::Platform::is_second_press_of_double_click(HeadlessMessage const& me
     HeadlessDisplay const& display = window->get_display();
     int const x = message.x + window->get_absolute_left();
     int const y = message.y + window->get_absolute_top();
-    bool const is_second_press = (
-        last_press.is_set
-        && last_press.display == &display
-        && last_press.window != window
-        && display.get_time() - last_press.time < (std::uint64_t)HeadlessDisplay::DOUBLE_CLICK_TIME_MS
-        && std::abs(x - last_press.x) < HeadlessDisplay::DOUBLE_CLICK_DISTANCE
-        && std::abs(y - last_press.y) < HeadlessDisplay::DOUBLE_CLICK_DISTANCE
-    );
+    bool const is_second_press = (last_press.is_set && last_press.display == &display && last_press.window != window && display.get_time() - last_press.time < (std::uint64_t)HeadlessDisplay::DOUBLE_CLICK_TIME_MS && std::abs(x - last_press.x) < HeadlessDisplay::DOUBLE_CLICK_DISTANCE && std::abs(y - last_press.y) < HeadlessDisplay::DOUBLE_CLICK_DISTANCE);
 
     if (is_second_press) {
         last_press.is_set = false;
@@ -1289,9 +1280,7 @@ bool Widget::Platform::process_message(HeadlessMessage const& message)
         }
 
         case HeadlessMessage::LEFT_BUTTON_DOWN: {
-            bool const is_second_press = (
-                window != nullptr && is_second_press_of_double_click(message)
-            );
+            bool const is_second_press = (window != nullptr && is_second_press_of_double_click(message));
 
             widget.is_clicking = !is_second_press;
 
@@ -1362,12 +1351,13 @@ bool Widget::Platform::process_message(HeadlessMessage const& message)
 
 
 void Widget::fill_rectangle(
-        int const left,
-        int const top,
-        int const width,
-        int const height,
-        Color const color
-) {
+    int const left,
+    int const top,
+    int const width,
+    int const height,
+    Color const color
+)
+{
     HeadlessWindow* const window = platform->window;
     HeadlessDrawCall call{};
 
@@ -1386,18 +1376,19 @@ void Widget::fill_rectangle(
 
 
 void Widget::draw_text(
-        char const* const text,
-        int const font_size,
-        int const left,
-        int const top,
-        int const width,
-        int const height,
-        Color const color,
-        Color const background,
-        FontWeight const font_weight,
-        int const padding,
-        TextAlignment const alignment
-) {
+    char const* const text,
+    int const font_size,
+    int const left,
+    int const top,
+    int const width,
+    int const height,
+    Color const color,
+    Color const background,
+    FontWeight const font_weight,
+    int const padding,
+    TextAlignment const alignment
+)
+{
     HeadlessWindow* const window = platform->window;
     Text const copy(text == nullptr ? "" : text);
     HeadlessDrawCall call{};
@@ -1435,9 +1426,7 @@ void Widget::draw_text(
     int const text_width = advance * (int)std::strlen(copy.c_str());
     int const box_left = left + padding;
     int const box_width = width - 2 * padding;
-    int const x0 = (
-        alignment == CENTER ? box_left + (box_width - text_width) / 2 : box_left
-    );
+    int const x0 = (alignment == CENTER ? box_left + (box_width - text_width) / 2 : box_left);
     int const y0 = top + (height - glyph_height) / 2;
     int const clip_right = left + width - padding;
     int x = x0;
@@ -1464,12 +1453,13 @@ void Widget::draw_text(
 
 
 void Widget::draw_image(
-        Image const image,
-        int const left,
-        int const top,
-        int const width,
-        int const height
-) {
+    Image const image,
+    int const left,
+    int const top,
+    int const width,
+    int const height
+)
+{
     HeadlessWindow* const window = platform->window;
     HeadlessDrawCall call{};
 
@@ -1482,9 +1472,7 @@ void Widget::draw_image(
     platform->draw_calls.push_back(call);
 
     if (
-            image != nullptr
-            && window != nullptr
-            && window->get_display().get_painted_window() == window
+        image != nullptr && window != nullptr && window->get_display().get_painted_window() == window
     ) {
         window->get_display().paint_image(
             *(HeadlessImage const*)image, left, top, width, height

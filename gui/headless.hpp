@@ -79,60 +79,60 @@ class HeadlessImageLibrary
 /// One drawing operation of a paint, as the widget asked for it.
 struct HeadlessDrawCall
 {
-    enum Kind {
-        FILL_RECTANGLE = 1,
-        DRAW_TEXT = 2,
-        DRAW_IMAGE = 3,
-    };
+        enum Kind {
+            FILL_RECTANGLE = 1,
+            DRAW_TEXT = 2,
+            DRAW_IMAGE = 3,
+        };
 
-    Kind kind;
-    std::string text;
-    int font_size;
-    int left;
-    int top;
-    int width;
-    int height;
-    WidgetBase::Color color;
-    WidgetBase::Color background;
-    WidgetBase::FontWeight font_weight;
-    int padding;
-    WidgetBase::TextAlignment alignment;
-    WidgetBase::Image image;
+        Kind kind;
+        std::string text;
+        int font_size;
+        int left;
+        int top;
+        int width;
+        int height;
+        WidgetBase::Color color;
+        WidgetBase::Color background;
+        WidgetBase::FontWeight font_weight;
+        int padding;
+        WidgetBase::TextAlignment alignment;
+        WidgetBase::Image image;
 };
 
 
 /// What the window system tells a window; mirrors the Win32 messages.
 struct HeadlessMessage
 {
-    enum Kind {
-        DESTROY,
-        PAINT,
-        TIMER,
-        MOUSE_MOVE,
-        LEFT_BUTTON_DOWN,
-        LEFT_BUTTON_UP,
-        LEFT_BUTTON_DOUBLE_CLICK,
-        MOUSE_WHEEL,
-        MOUSE_LEAVE,
-        CAPTURE_CHANGED,
-    };
+        enum Kind {
+            DESTROY,
+            PAINT,
+            TIMER,
+            MOUSE_MOVE,
+            LEFT_BUTTON_DOWN,
+            LEFT_BUTTON_UP,
+            LEFT_BUTTON_DOUBLE_CLICK,
+            MOUSE_WHEEL,
+            MOUSE_LEAVE,
+            CAPTURE_CHANGED,
+        };
 
-    Kind kind;
-    int x = 0;
-    int y = 0;
-    bool ctrl_held = false;
-    bool left_button_held = false;
+        Kind kind;
+        int x = 0;
+        int y = 0;
+        bool ctrl_held = false;
+        bool left_button_held = false;
 
-    /// Wheel movement in the window system's units: 120 per notch.
-    int wheel_delta = 0;
+        /// Wheel movement in the window system's units: 120 per notch.
+        int wheel_delta = 0;
 
-    std::uint64_t timer_id = 0;
+        std::uint64_t timer_id = 0;
 };
 
 
 class HeadlessWindow
 {
-    friend class HeadlessDisplay;
+        friend class HeadlessDisplay;
 
     public:
         /// WS_CHILD | WS_VISIBLE with SS_BITMAP, SS_NOTIFY as in Win32.
@@ -172,7 +172,7 @@ class HeadlessWindow
         int get_absolute_left() const;
         int get_absolute_top() const;
 
-        bool is_visible() const;    ///< The window and every ancestor are shown.
+        bool is_visible() const; ///< The window and every ancestor are shown.
         bool is_shown() const { return shown; }
         bool takes_mouse() const { return (style & NOTIFY) != 0; }
         unsigned int get_redraw_count() const { return redraw_count; }
@@ -216,7 +216,7 @@ class HeadlessWindow
  */
 class HeadlessDisplay
 {
-    friend class HeadlessWindow;
+        friend class HeadlessWindow;
 
     public:
         static constexpr int DOUBLE_CLICK_TIME_MS = 500;
@@ -294,18 +294,20 @@ class HeadlessDisplay
         void paint_image(HeadlessImage const& image, int left, int top, int width, int height);
 
     private:
-        struct Timer {
-            HeadlessWindow* window;
-            std::uint64_t id;
-            int period_ms;
-            std::uint64_t next_tick;
+        struct Timer
+        {
+                HeadlessWindow* window;
+                std::uint64_t id;
+                int period_ms;
+                std::uint64_t next_tick;
         };
 
-        struct Clip {
-            int left;
-            int top;
-            int right;
-            int bottom;
+        struct Clip
+        {
+                int left;
+                int top;
+                int right;
+                int bottom;
         };
 
         static bool send(HeadlessWindow* window, HeadlessMessage const& message);
@@ -356,8 +358,8 @@ class HeadlessDisplay
  */
 class Widget::Platform
 {
-    friend class Widget;
-    friend class HeadlessWindow;
+        friend class Widget;
+        friend class HeadlessWindow;
 
     public:
         Platform(Widget& widget, HeadlessWindow* window);

@@ -27,9 +27,9 @@ using ParamId = SynthIdentifiers::ParamId;
 
 struct EditorPlace
 {
-    int param_id;
-    int left;
-    int top;
+        int param_id;
+        int left;
+        int top;
 };
 
 constexpr int EDITOR_WIDTH = 58;
@@ -74,7 +74,11 @@ template<std::size_t N>
 class PlaceList
 {
     public:
-        constexpr PlaceList() noexcept : places(), count(0) {}
+        constexpr PlaceList() noexcept
+            : places(),
+              count(0)
+        {
+        }
 
         constexpr void add(int const param_id, int const left, int const top) noexcept
         {
@@ -93,14 +97,15 @@ class PlaceList
  */
 template<std::size_t N>
 constexpr void add_voice_rows(
-        PlaceList<N>& list,
-        int const first_row_top,
-        int const second_row_top,
-        int const waveform_id,
-        int const float_offset,
-        int const filter_1_type_id,
-        int const filter_2_type_id
-) noexcept {
+    PlaceList<N>& list,
+    int const first_row_top,
+    int const second_row_top,
+    int const waveform_id,
+    int const float_offset,
+    int const filter_1_type_id,
+    int const filter_2_type_id
+) noexcept
+{
     int const o = float_offset;
 
     list.add(waveform_id, 87, first_row_top);
@@ -246,8 +251,7 @@ constexpr std::array<EditorPlace, LFOS_EDITORS> make_lfos() noexcept
 
 inline constexpr std::array<EditorPlace, SYNTH_EDITORS> SYNTH = Detail::make_synth();
 inline constexpr std::array<EditorPlace, EFFECTS_EDITORS> EFFECTS = Detail::make_effects();
-inline constexpr std::array<EditorPlace, CONTROLLERS_EDITORS> CONTROLLERS = (
-    Detail::make_controllers()
+inline constexpr std::array<EditorPlace, CONTROLLERS_EDITORS> CONTROLLERS = (Detail::make_controllers()
 );
 inline constexpr std::array<EditorPlace, ENVELOPES_EDITORS> ENVELOPES = Detail::make_envelopes();
 inline constexpr std::array<EditorPlace, LFOS_EDITORS> LFOS = Detail::make_lfos();
@@ -256,9 +260,9 @@ inline constexpr std::array<EditorPlace, LFOS_EDITORS> LFOS = Detail::make_lfos(
 /// A tab of parameter editors: its name (the body's label) and its editors in creation order.
 struct TabEditors
 {
-    char const* name;
-    EditorPlace const* places;
-    int count;
+        char const* name;
+        EditorPlace const* places;
+        int count;
 };
 
 /// The five tabs of parameter editors, in the order of the tab headers.
@@ -287,7 +291,7 @@ constexpr int controller_choices(int const param_id) noexcept
     bool const is_effect = param_id >= ParamId::EOG && param_id <= ParamId::ERDRY;
 
     if (param_id == ParamId::MIX || is_effect || param_id >= ParamId::L1FRQ) {
-        return GUI::CONTROLLER_CHOICES_LFO;     // additive volume, effects, LFOs
+        return GUI::CONTROLLER_CHOICES_LFO; // additive volume, effects, LFOs
     }
 
     if (param_id >= ParamId::F1IN) {
@@ -295,15 +299,12 @@ constexpr int controller_choices(int const param_id) noexcept
     }
 
     if (param_id <= ParamId::AM) {
-        return GUI::CONTROLLER_CHOICES_ALL;     // phase, frequency, amplitude modulation
+        return GUI::CONTROLLER_CHOICES_ALL; // phase, frequency, amplitude modulation
     }
 
     // The modulator's and the carrier's parameters alike, named by the modulator's.
     int const m = param_id >= ParamId::CAMP ? param_id - (ParamId::CAMP - ParamId::MAMP) : param_id;
-    bool const is_flexible_only = (
-        m == ParamId::MVS || m == ParamId::MPRT || m == ParamId::MPRD || m == ParamId::MDTN
-        || m == ParamId::MWID || (m >= ParamId::MC1 && m <= ParamId::MC10)
-    );
+    bool const is_flexible_only = (m == ParamId::MVS || m == ParamId::MPRT || m == ParamId::MPRD || m == ParamId::MDTN || m == ParamId::MWID || (m >= ParamId::MC1 && m <= ParamId::MC10));
 
     return is_flexible_only ? GUI::CONTROLLER_CHOICES_FLEXIBLE : GUI::CONTROLLER_CHOICES_ALL;
 }

@@ -57,12 +57,13 @@ bool is_negative_zero(char const* const buffer, std::size_t const size)
 /* ParamEditorKnobStates */
 
 ParamEditorKnobStates::ParamEditorKnobStates(
-        WidgetBase* const widget,
-        WidgetBase::Image const free_image,
-        WidgetBase::Image const controlled_image
-) : widget(widget),
-    free_image(free_image),
-    controlled_image(controlled_image)
+    WidgetBase* const widget,
+    WidgetBase::Image const free_image,
+    WidgetBase::Image const controlled_image
+)
+    : widget(widget),
+      free_image(free_image),
+      controlled_image(controlled_image)
 {
     for (int i = 0; i != COUNT; ++i) {
         free_images[i] = widget->copy_image_region(free_image, 0, SIZE * i, SIZE, SIZE);
@@ -88,32 +89,33 @@ ParamEditorKnobStates::~ParamEditorKnobStates()
 /* ParamEditor */
 
 ParamEditor::ParamEditor(
-        char const* const text,
-        int const left,
-        int const top,
-        ControllerSelector& controller_selector,
-        Synth& synth,
-        Synth::ParamId const param_id,
-        int const controller_choices,
-        char const* const format,
-        double const scale,
-        ParamEditorKnobStates* const knob_states
-) : TransparentWidget(text, left, top, WIDTH, HEIGHT, PARAM_EDITOR),
-    param_id(param_id),
-    format(format),
-    scale(scale),
-    options(nullptr),
-    number_of_options(0),
-    value_font_size(11),
-    controller_choices(controller_choices),
-    controller_selector(controller_selector),
-    knob_states(knob_states),
-    synth(synth),
-    default_ratio(0.0),
-    ratio(0.0),
-    knob(nullptr),
-    controller_id(Synth::ControllerId::NO_CONTROLLER),
-    is_controlled(false)
+    char const* const text,
+    int const left,
+    int const top,
+    ControllerSelector& controller_selector,
+    Synth& synth,
+    Synth::ParamId const param_id,
+    int const controller_choices,
+    char const* const format,
+    double const scale,
+    ParamEditorKnobStates* const knob_states
+)
+    : TransparentWidget(text, left, top, WIDTH, HEIGHT, PARAM_EDITOR),
+      param_id(param_id),
+      format(format),
+      scale(scale),
+      options(nullptr),
+      number_of_options(0),
+      value_font_size(11),
+      controller_choices(controller_choices),
+      controller_selector(controller_selector),
+      knob_states(knob_states),
+      synth(synth),
+      default_ratio(0.0),
+      ratio(0.0),
+      knob(nullptr),
+      controller_id(Synth::ControllerId::NO_CONTROLLER),
+      is_controlled(false)
 {
     value_str[0] = '\0';
     controller_str[0] = '\0';
@@ -121,32 +123,33 @@ ParamEditor::ParamEditor(
 
 
 ParamEditor::ParamEditor(
-        char const* const text,
-        int const left,
-        int const top,
-        ControllerSelector& controller_selector,
-        Synth& synth,
-        Synth::ParamId const param_id,
-        int const controller_choices,
-        char const* const* const options,
-        int const number_of_options,
-        ParamEditorKnobStates* const knob_states
-) : TransparentWidget(text, left, top, WIDTH, HEIGHT, PARAM_EDITOR),
-    param_id(param_id),
-    format(nullptr),
-    scale(1.0),
-    options(options),
-    number_of_options(number_of_options),
-    value_font_size(10),
-    controller_choices(controller_choices),
-    controller_selector(controller_selector),
-    knob_states(knob_states),
-    synth(synth),
-    default_ratio(0.0),
-    ratio(0.0),
-    knob(nullptr),
-    controller_id(Synth::ControllerId::NO_CONTROLLER),
-    is_controlled(false)
+    char const* const text,
+    int const left,
+    int const top,
+    ControllerSelector& controller_selector,
+    Synth& synth,
+    Synth::ParamId const param_id,
+    int const controller_choices,
+    char const* const* const options,
+    int const number_of_options,
+    ParamEditorKnobStates* const knob_states
+)
+    : TransparentWidget(text, left, top, WIDTH, HEIGHT, PARAM_EDITOR),
+      param_id(param_id),
+      format(nullptr),
+      scale(1.0),
+      options(options),
+      number_of_options(number_of_options),
+      value_font_size(10),
+      controller_choices(controller_choices),
+      controller_selector(controller_selector),
+      knob_states(knob_states),
+      synth(synth),
+      default_ratio(0.0),
+      ratio(0.0),
+      knob(nullptr),
+      controller_id(Synth::ControllerId::NO_CONTROLLER),
+      is_controlled(false)
 {
     value_str[0] = '\0';
     controller_str[0] = '\0';
@@ -406,16 +409,17 @@ double ParamEditor::clamp_ratio(double const ratio)
 
 
 void ParamEditor::param_ratio_to_str(
-        Synth const& synth,
-        Synth::ParamId const param_id,
-        double const ratio,
-        double const scale,
-        char const* const format,
-        char const* const* const options,
-        int const number_of_options,
-        char* const buffer,
-        std::size_t const buffer_size
-) {
+    Synth const& synth,
+    Synth::ParamId const param_id,
+    double const ratio,
+    double const scale,
+    char const* const format,
+    char const* const* const options,
+    int const number_of_options,
+    char* const buffer,
+    std::size_t const buffer_size
+)
+{
     if (format != nullptr) {
         param_ratio_to_str_float(synth, param_id, ratio, scale, format, buffer, buffer_size);
     } else if (options != nullptr) {
@@ -429,14 +433,15 @@ void ParamEditor::param_ratio_to_str(
 
 
 void ParamEditor::param_ratio_to_str_float(
-        Synth const& synth,
-        Synth::ParamId const param_id,
-        double const ratio,
-        double const scale,
-        char const* const format,
-        char* const buffer,
-        std::size_t const buffer_size
-) {
+    Synth const& synth,
+    Synth::ParamId const param_id,
+    double const ratio,
+    double const scale,
+    char const* const format,
+    char* const buffer,
+    std::size_t const buffer_size
+)
+{
     if (buffer_size == 0) {
         return;
     }
@@ -454,14 +459,15 @@ void ParamEditor::param_ratio_to_str_float(
 
 
 void ParamEditor::param_ratio_to_str_int(
-        Synth const& synth,
-        Synth::ParamId const param_id,
-        double const ratio,
-        char const* const* const options,
-        int const number_of_options,
-        char* const buffer,
-        std::size_t const buffer_size
-) {
+    Synth const& synth,
+    Synth::ParamId const param_id,
+    double const ratio,
+    char const* const* const options,
+    int const number_of_options,
+    char* const buffer,
+    std::size_t const buffer_size
+)
+{
     int const value = (int)synth.int_param_ratio_to_display_value(param_id, ratio);
 
     if (options != nullptr && value < number_of_options) {
@@ -475,22 +481,23 @@ void ParamEditor::param_ratio_to_str_int(
 /* ParamEditor::Knob */
 
 ParamEditor::Knob::Knob(
-        ParamEditor& editor,
-        char const* const text,
-        int const left,
-        int const top,
-        double const steps,
-        ParamEditorKnobStates* const knob_states
-) : Widget(text, left, top, ParamEditorKnobStates::SIZE, ParamEditorKnobStates::SIZE, KNOB),
-    editor(editor),
-    knob_states(knob_states),
-    steps(steps),
-    ratio(0.0),
-    prev_x(0.0),
-    prev_y(0.0),
-    mouse_move_delta(0.0),
-    is_controlled(false),
-    editing(false)
+    ParamEditor& editor,
+    char const* const text,
+    int const left,
+    int const top,
+    double const steps,
+    ParamEditorKnobStates* const knob_states
+)
+    : Widget(text, left, top, ParamEditorKnobStates::SIZE, ParamEditorKnobStates::SIZE, KNOB),
+      editor(editor),
+      knob_states(knob_states),
+      steps(steps),
+      ratio(0.0),
+      prev_x(0.0),
+      prev_y(0.0),
+      mouse_move_delta(0.0),
+      is_controlled(false),
+      editing(false)
 {
 }
 

@@ -81,10 +81,7 @@ bool run_system_dialog(Kind const kind, WidgetBase& owner, GUI* const editor, Pa
         record.Flags = OFN_EXPLORER | OFN_FILEMUSTEXIST | OFN_HIDEREADONLY | OFN_ENABLEHOOK;
         chosen = GetOpenFileNameW(&record);
     } else {
-        record.Flags = (
-            OFN_EXPLORER | OFN_NOREADONLYRETURN | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY
-            | OFN_OVERWRITEPROMPT | OFN_ENABLEHOOK
-        );
+        record.Flags = (OFN_EXPLORER | OFN_NOREADONLYRETURN | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT | OFN_ENABLEHOOK);
         chosen = GetSaveFileNameW(&record);
     }
 
@@ -115,9 +112,7 @@ Result choose(Kind const kind, WidgetBase& owner, GUI* const editor, PatchFile::
         editor->begin_modal_dialog();
     }
 
-    bool const chosen = (
-        chooser != nullptr ? chooser(kind, path) : run_system_dialog(kind, owner, editor, path)
-    );
+    bool const chosen = (chooser != nullptr ? chooser(kind, path) : run_system_dialog(kind, owner, editor, path));
 
     if (editor != nullptr && editor->end_modal_dialog()) {
         return EDITOR_RELEASED;
@@ -141,17 +136,18 @@ bool may_touch_synth(GUI const* const editor)
 
 
 ImportPatchButton::ImportPatchButton(
-        int const left,
-        int const top,
-        int const width,
-        int const height,
-        Synth& synth,
-        TabBody& synth_body,
-        GUI* const editor
-) : TransparentWidget("Import Patch", left, top, width, height, IMPORT_PATCH_BUTTON),
-    synth(synth),
-    synth_body(synth_body),
-    editor(editor)
+    int const left,
+    int const top,
+    int const width,
+    int const height,
+    Synth& synth,
+    TabBody& synth_body,
+    GUI* const editor
+)
+    : TransparentWidget("Import Patch", left, top, width, height, IMPORT_PATCH_BUTTON),
+      synth(synth),
+      synth_body(synth_body),
+      editor(editor)
 {
 }
 
@@ -200,15 +196,16 @@ bool ImportPatchButton::import_patch(char const* const buffer, std::size_t const
 
 
 ExportPatchButton::ExportPatchButton(
-        int const left,
-        int const top,
-        int const width,
-        int const height,
-        Synth& synth,
-        GUI* const editor
-) : TransparentWidget("Export Patch", left, top, width, height, EXPORT_PATCH_BUTTON),
-    synth(synth),
-    editor(editor)
+    int const left,
+    int const top,
+    int const width,
+    int const height,
+    Synth& synth,
+    GUI* const editor
+)
+    : TransparentWidget("Export Patch", left, top, width, height, EXPORT_PATCH_BUTTON),
+      synth(synth),
+      editor(editor)
 {
 }
 

@@ -84,9 +84,7 @@ bool write_all(HANDLE const file, std::string const& text)
     while (done < text.size()) {
         DWORD written = 0;
 
-        if (!WriteFile(file, text.data() + done, DWORD(text.size() - done), &written, nullptr)
-            || written == 0
-        ) {
+        if (!WriteFile(file, text.data() + done, DWORD(text.size() - done), &written, nullptr) || written == 0) {
             return false;
         }
 
@@ -109,9 +107,7 @@ bool reads_back_as(HANDLE const file, std::string const& text)
     std::string back(text.size() + 1, '\0');
     std::size_t done = 0;
 
-    return read_up_to(file, &back[0], back.size(), done)
-        && done == text.size()
-        && back.compare(0, done, text) == 0;
+    return read_up_to(file, &back[0], back.size(), done) && done == text.size() && back.compare(0, done, text) == 0;
 }
 
 #else
@@ -166,9 +162,7 @@ bool read(Path const& path, std::string& text)
 
     // Files of 4 GiB and more have a size that a 32-bit count cannot hold; only the first
     // MAX_SIZE bytes matter anyway.
-    std::size_t const wanted = (
-        (unsigned long long)size.QuadPart > MAX_SIZE ? MAX_SIZE : std::size_t(size.QuadPart)
-    );
+    std::size_t const wanted = ((unsigned long long)size.QuadPart > MAX_SIZE ? MAX_SIZE : std::size_t(size.QuadPart));
     std::string buffer(wanted, '\0');
     std::size_t done = 0;
     bool const is_read = read_up_to(file, wanted == 0 ? nullptr : &buffer[0], wanted, done);
@@ -192,8 +186,7 @@ bool write(Path const& path, std::string const& text)
     // the target itself does not.
     std::wstring const target = extended_path(path);
     std::wstring const temporary = extended_path(
-        path + L".quirn-" + std::to_wstring(GetCurrentProcessId()) + L"-"
-        + std::to_wstring(++temporary_file_counter) + L".tmp"
+        path + L".quirn-" + std::to_wstring(GetCurrentProcessId()) + L"-" + std::to_wstring(++temporary_file_counter) + L".tmp"
     );
 
     HANDLE const file = CreateFileW(
@@ -210,19 +203,11 @@ bool write(Path const& path, std::string const& text)
         return false;
     }
 
-    bool const is_written = (
-        write_all(file, text) && FlushFileBuffers(file) && reads_back_as(file, text)
-    );
+    bool const is_written = (write_all(file, text) && FlushFileBuffers(file) && reads_back_as(file, text));
 
     CloseHandle(file);
 
-    if (is_written
-        && MoveFileExW(
-            temporary.c_str(),
-            target.c_str(),
-            MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH
-        )
-    ) {
+    if (is_written && MoveFileExW(temporary.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
         return true;
     }
 
@@ -260,8 +245,7 @@ bool read(Path const& path, std::string& text)
 
 bool write(Path const& path, std::string const& text)
 {
-    std::string const temporary = path + ".quirn-" + std::to_string((long)getpid()) + "-"
-        + std::to_string(++temporary_file_counter) + ".tmp";
+    std::string const temporary = path + ".quirn-" + std::to_string((long)getpid()) + "-" + std::to_string(++temporary_file_counter) + ".tmp";
 
     // "x": never reuse a file that happens to have that name.
     std::FILE* const file = std::fopen(temporary.c_str(), "wbx");

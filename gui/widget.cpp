@@ -6,7 +6,7 @@ namespace QUIRN
 
 /* What every platform layer's widgets share. */
 
-std::uint64_t Widget::next_timer_id = 0x51554952;   /* 'QUIR' */
+std::uint64_t Widget::next_timer_id = 0x51554952; /* 'QUIR' */
 
 constexpr char Widget::FILTER_STR[];
 
@@ -14,9 +14,12 @@ constexpr char Widget::FILTER_STR[];
 std::uint32_t Widget::style_of(Type const type)
 {
     switch (type) {
-        case BACKGROUND: return STYLE_BACKGROUND;
-        case KNOB: return STYLE_KNOB;
-        default: return STYLE_OTHER;
+        case BACKGROUND:
+            return STYLE_BACKGROUND;
+        case KNOB:
+            return STYLE_KNOB;
+        default:
+            return STYLE_OTHER;
     }
 }
 
@@ -24,13 +27,14 @@ std::uint32_t Widget::style_of(Type const type)
 /* TransparentWidget */
 
 TransparentWidget::TransparentWidget(
-        char const* const text,
-        int const left,
-        int const top,
-        int const width,
-        int const height,
-        Type const type
-) : Widget(text, left, top, width, height, type)
+    char const* const text,
+    int const left,
+    int const top,
+    int const width,
+    int const height,
+    Type const type
+)
+    : Widget(text, left, top, width, height, type)
 {
 }
 

@@ -58,52 +58,53 @@ class WidgetBase
 
         explicit WidgetBase(char const* const text)
             : type(BACKGROUND),
-            text(text),
-            platform_widget(nullptr),
-            platform_data(nullptr),
-            image(nullptr),
-            parent(nullptr),
-            left(0),
-            top(0),
-            width(0),
-            height(0),
-            is_clicking(false)
+              text(text),
+              platform_widget(nullptr),
+              platform_data(nullptr),
+              image(nullptr),
+              parent(nullptr),
+              left(0),
+              top(0),
+              width(0),
+              height(0),
+              is_clicking(false)
         {
         }
 
         WidgetBase(
-                char const* const text,
-                int const left,
-                int const top,
-                int const width,
-                int const height,
-                Type const type
-        ) : type(type),
-            text(text),
-            platform_widget(nullptr),
-            platform_data(nullptr),
-            image(nullptr),
-            parent(nullptr),
-            left(left),
-            top(top),
-            width(width),
-            height(height),
-            is_clicking(false)
+            char const* const text,
+            int const left,
+            int const top,
+            int const width,
+            int const height,
+            Type const type
+        )
+            : type(type),
+              text(text),
+              platform_widget(nullptr),
+              platform_data(nullptr),
+              image(nullptr),
+              parent(nullptr),
+              left(left),
+              top(top),
+              width(width),
+              height(height),
+              is_clicking(false)
         {
         }
 
         WidgetBase(void* const platform_data, void* const platform_widget, Type const type)
             : type(type),
-            text(""),
-            platform_widget(platform_widget),
-            platform_data(platform_data),
-            image(nullptr),
-            parent(nullptr),
-            left(0),
-            top(0),
-            width(0),
-            height(0),
-            is_clicking(false)
+              text(""),
+              platform_widget(platform_widget),
+              platform_data(platform_data),
+              image(nullptr),
+              parent(nullptr),
+              left(0),
+              top(0),
+              width(0),
+              height(0),
+              is_clicking(false)
         {
         }
 
@@ -132,12 +133,13 @@ class WidgetBase
         }
 
         virtual Image copy_image_region(
-                Image source,
-                int left,
-                int top,
-                int width,
-                int height
-        ) {
+            Image source,
+            int left,
+            int top,
+            int width,
+            int height
+        )
+        {
             (void)source;
             (void)left;
             (void)top;
@@ -253,12 +255,13 @@ class WidgetBase
         }
 
         virtual void fill_rectangle(
-                int left,
-                int top,
-                int width,
-                int height,
-                Color color
-        ) {
+            int left,
+            int top,
+            int width,
+            int height,
+            Color color
+        )
+        {
             (void)left;
             (void)top;
             (void)width;
@@ -270,18 +273,19 @@ class WidgetBase
         /// in points at 96 dots per inch (the display's scaling changes
         /// nothing), padding in pixels on the left and on the right.
         virtual void draw_text(
-                char const* text,
-                int font_size,
-                int left,
-                int top,
-                int width,
-                int height,
-                Color color,
-                Color background,
-                FontWeight font_weight = FontWeight::NORMAL,
-                int padding = 0,
-                TextAlignment alignment = TextAlignment::CENTER
-        ) {
+            char const* text,
+            int font_size,
+            int left,
+            int top,
+            int width,
+            int height,
+            Color color,
+            Color background,
+            FontWeight font_weight = FontWeight::NORMAL,
+            int padding = 0,
+            TextAlignment alignment = TextAlignment::CENTER
+        )
+        {
             (void)text;
             (void)font_size;
             (void)left;
@@ -296,12 +300,13 @@ class WidgetBase
         }
 
         virtual void draw_image(
-                Image image,
-                int left,
-                int top,
-                int width,
-                int height
-        ) {
+            Image image,
+            int left,
+            int top,
+            int width,
+            int height
+        )
+        {
             (void)image;
             (void)left;
             (void)top;
@@ -361,12 +366,14 @@ class WidgetBase
 class WidgetText
 {
     public:
-        WidgetText() : narrow(nullptr)
+        WidgetText()
+            : narrow(nullptr)
         {
             set("");
         }
 
-        explicit WidgetText(std::string const& text) : narrow(nullptr)
+        explicit WidgetText(std::string const& text)
+            : narrow(nullptr)
         {
             set(text);
         }
@@ -435,8 +442,7 @@ class Widget : public WidgetBase
 
         /// The patch-file dialogs' filter list: two pairs of description and
         /// pattern, each ended by a NUL, the list by a second NUL (53 bytes).
-        static constexpr char FILTER_STR[] = (
-            "QUIRN Patches (*.quirn)\0*.quirn\0All Files (*.*)\0*.*\0"
+        static constexpr char FILTER_STR[] = ("QUIRN Patches (*.quirn)\0*.quirn\0All Files (*.*)\0*.*\0"
         );
 
         /// Starts at 'QUIR'; every background's timer takes the next value.

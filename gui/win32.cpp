@@ -19,11 +19,12 @@ namespace
 {
 
 LRESULT CALLBACK window_procedure(
-        HWND const window,
-        UINT const message,
-        WPARAM const wparam,
-        LPARAM const lparam
-) {
+    HWND const window,
+    UINT const message,
+    WPARAM const wparam,
+    LPARAM const lparam
+)
+{
     typedef Widget::Platform Platform;
 
     return (LRESULT)Platform::process_message(
@@ -60,20 +61,18 @@ the first click opened a new window under the pointer (the controller
 selector), the second press of the same double click arrives there as an
 ordinary press, and it must not count as the start of a click.
 */
-struct LastPress {
-    HWND window = nullptr;
-    DWORD time = 0;
-    int x = 0;
-    int y = 0;
-    bool is_set = false;
+struct LastPress
+{
+        HWND window = nullptr;
+        DWORD time = 0;
+        int x = 0;
+        int y = 0;
+        bool is_set = false;
 };
 
 LastPress last_press;
 
 }
-
-
-
 
 
 std::uint32_t to_colorref(WidgetBase::Color const color)
@@ -84,50 +83,51 @@ std::uint32_t to_colorref(WidgetBase::Color const color)
 
 Widget::Platform::Platform(Widget& widget)
     : widget(widget),
-    hdc(nullptr),
-    original_window_procedure(nullptr),
-    tooltip(nullptr)
+      hdc(nullptr),
+      original_window_procedure(nullptr),
+      tooltip(nullptr)
 {
 }
 
 
 Widget::Widget(char const* const text)
     : WidgetBase(text),
-    window_style(0),
-    platform(new Platform(*this)),
-    timer_id(0),
-    is_mouse_captured(false),
-    is_timer_started(false)
+      window_style(0),
+      platform(new Platform(*this)),
+      timer_id(0),
+      is_mouse_captured(false),
+      is_timer_started(false)
 {
 }
 
 
 Widget::Widget(void* const platform_data, void* const platform_widget, Type const type)
     : WidgetBase(platform_data, platform_widget, type),
-    window_style(0),
-    platform(new Platform(*this)),
-    timer_id(0),
-    is_mouse_captured(false),
-    is_timer_started(false)
+      window_style(0),
+      platform(new Platform(*this)),
+      timer_id(0),
+      is_mouse_captured(false),
+      is_timer_started(false)
 {
 }
 
 
 Widget::Widget(
-        char const* const text,
-        int const left,
-        int const top,
-        int const width,
-        int const height,
-        Type const type
-) : WidgetBase(text, left, top, width, height, type),
-    class_name("STATIC"),
-    window_text(text),
-    window_style(style_of(type)),
-    platform(new Platform(*this)),
-    timer_id(0),
-    is_mouse_captured(false),
-    is_timer_started(false)
+    char const* const text,
+    int const left,
+    int const top,
+    int const width,
+    int const height,
+    Type const type
+)
+    : WidgetBase(text, left, top, width, height, type),
+      class_name("STATIC"),
+      window_text(text),
+      window_style(style_of(type)),
+      platform(new Platform(*this)),
+      timer_id(0),
+      is_mouse_captured(false),
+      is_timer_started(false)
 {
 }
 
@@ -168,12 +168,13 @@ WidgetBase::Image Widget::load_image(void* const platform_data, char const* cons
 
 
 WidgetBase::Image Widget::copy_image_region(
-        Image const source,
-        int const left,
-        int const top,
-        int const width,
-        int const height
-) {
+    Image const source,
+    int const left,
+    int const top,
+    int const width,
+    int const height
+)
+{
     HWND const window = (HWND)platform_widget;
     HDC const context = GetDC(window);
     HDC const source_context = CreateCompatibleDC(context);
@@ -254,9 +255,7 @@ void Widget::set_up(void* const platform_data, WidgetBase* const parent)
 {
     WidgetBase::set_up(platform_data, parent);
 
-    HWND const parent_window = (
-        parent == nullptr ? nullptr : (HWND)parent->get_platform_widget()
-    );
+    HWND const parent_window = (parent == nullptr ? nullptr : (HWND)parent->get_platform_widget());
     HWND const window = CreateWindowExA(
         0,
         class_name.c_str(),
@@ -298,10 +297,11 @@ void Widget::set_up(void* const platform_data, WidgetBase* const parent)
 
 
 void* Widget::Platform::create_tooltip(
-        void* const module_handle,
-        void* const parent_window,
-        void* const window
-) {
+    void* const module_handle,
+    void* const parent_window,
+    void* const window
+)
+{
     initialize_common_controls();
 
     HWND const tooltip = CreateWindowExA(
@@ -348,10 +348,11 @@ void* Widget::Platform::create_tooltip(
 
 
 Widget::Platform::Result Widget::Platform::call_original_window_procedure(
-        unsigned int const message,
-        WParam const wparam,
-        LParam const lparam
-) {
+    unsigned int const message,
+    WParam const wparam,
+    LParam const lparam
+)
+{
     HWND const window = (HWND)widget.platform_widget;
 
     if (original_window_procedure != nullptr) {
@@ -388,11 +389,12 @@ void Widget::release_captured_mouse()
 
 
 Widget::Platform::Result Widget::Platform::process_message(
-        void* const window,
-        unsigned int const message,
-        WParam const wparam,
-        LParam const lparam
-) {
+    void* const window,
+    unsigned int const message,
+    WParam const wparam,
+    LParam const lparam
+)
+{
     Widget* const widget = (Widget*)GetWindowLongPtrA((HWND)window, GWLP_USERDATA);
 
     if (widget == nullptr) {
@@ -413,9 +415,7 @@ bool Widget::Platform::is_second_press_of_double_click() const
     DWORD const elapsed = (DWORD)GetMessageTime() - last_press.time;
 
     return (
-        elapsed < GetDoubleClickTime()
-        && std::abs(GET_X_LPARAM(position) - last_press.x) < GetSystemMetrics(SM_CXDOUBLECLK) / 2
-        && std::abs(GET_Y_LPARAM(position) - last_press.y) < GetSystemMetrics(SM_CYDOUBLECLK) / 2
+        elapsed < GetDoubleClickTime() && std::abs(GET_X_LPARAM(position) - last_press.x) < GetSystemMetrics(SM_CXDOUBLECLK) / 2 && std::abs(GET_Y_LPARAM(position) - last_press.y) < GetSystemMetrics(SM_CYDOUBLECLK) / 2
     );
 }
 
@@ -439,8 +439,8 @@ void Widget::Platform::remember_press(bool const is_double_click)
 
 
 Widget::Platform::Result Widget::Platform::handle_left_button_down(
-        WParam const wparam,
-        LParam const lparam
+    WParam const wparam,
+    LParam const lparam
 )
 {
     bool const is_second_press = is_second_press_of_double_click();
@@ -459,10 +459,11 @@ Widget::Platform::Result Widget::Platform::handle_left_button_down(
 
 
 Widget::Platform::Result Widget::Platform::handle_message(
-        unsigned int const message,
-        WParam const wparam,
-        LParam const lparam
-) {
+    unsigned int const message,
+    WParam const wparam,
+    LParam const lparam
+)
+{
     HWND const window = (HWND)widget.platform_widget;
     int const x = GET_X_LPARAM(lparam);
     int const y = GET_Y_LPARAM(lparam);
@@ -582,12 +583,13 @@ Widget::Platform::Result Widget::Platform::handle_message(
 
 
 void Widget::fill_rectangle(
-        int const left,
-        int const top,
-        int const width,
-        int const height,
-        Color const color
-) {
+    int const left,
+    int const top,
+    int const width,
+    int const height,
+    Color const color
+)
+{
     void* const hdc = platform->hdc;
 
     if (hdc == nullptr) {
@@ -603,18 +605,19 @@ void Widget::fill_rectangle(
 
 
 void Widget::draw_text(
-        char const* const text,
-        int const font_size,
-        int const left,
-        int const top,
-        int const width,
-        int const height,
-        Color const color,
-        Color const background,
-        FontWeight const font_weight,
-        int const padding,
-        TextAlignment const alignment
-) {
+    char const* const text,
+    int const font_size,
+    int const left,
+    int const top,
+    int const width,
+    int const height,
+    Color const color,
+    Color const background,
+    FontWeight const font_weight,
+    int const padding,
+    TextAlignment const alignment
+)
+{
     void* const hdc = platform->hdc;
 
     if (hdc == nullptr) {
@@ -682,12 +685,13 @@ void Widget::draw_text(
 
 
 void Widget::draw_image(
-        Image const image,
-        int const left,
-        int const top,
-        int const width,
-        int const height
-) {
+    Image const image,
+    int const left,
+    int const top,
+    int const width,
+    int const height
+)
+{
     void* const hdc = platform->hdc;
 
     if (hdc == nullptr) {

@@ -27,7 +27,7 @@ std::uint32_t to_colorref(WidgetBase::Color color);
  */
 class Widget::Platform
 {
-    friend class Widget;
+        friend class Widget;
 
     public:
         typedef std::uintptr_t WParam;

@@ -28,7 +28,9 @@ FUnknown* Vst3Plugin::Controller::createInstance(void*)
 }
 
 
-Vst3Plugin::Controller::Controller() : EditController(), synth(nullptr)
+Vst3Plugin::Controller::Controller()
+    : EditController(),
+      synth(nullptr)
 {
 }
 
@@ -99,21 +101,18 @@ tresult PLUGIN_API Vst3Plugin::Controller::getParameterInfo(int32 index, Paramet
 
 
 tresult PLUGIN_API Vst3Plugin::Controller::getMidiControllerAssignment(
-        int32 bus_index,
-        int16,
-        CtrlNumber midi_controller_number,
-        ParamID& id
-) {
+    int32 bus_index,
+    int16,
+    CtrlNumber midi_controller_number,
+    ParamID& id
+)
+{
     if (bus_index != 0 || midi_controller_number < 0 || midi_controller_number > kPitchBend) {
         return kResultFalse;
     }
 
     if (
-            midi_controller_number == kPitchBend
-            || (
-                midi_controller_number < 128
-                && Synth::is_supported_midi_controller((Byte)midi_controller_number)
-            )
+        midi_controller_number == kPitchBend || (midi_controller_number < 128 && Synth::is_supported_midi_controller((Byte)midi_controller_number))
     ) {
         id = (ParamID)midi_controller_number;
 
@@ -152,9 +151,7 @@ tresult PLUGIN_API Vst3Plugin::Controller::notify(IMessage* message)
 
         /* Only the synthesizer of a live processor of this module is taken. */
         if (
-                attributes != nullptr
-                && attributes->getInt(ATTRIBUTE_SYNTH, address) == kResultOk
-                && Processor::is_live_synth((void const*)(std::intptr_t)address)
+            attributes != nullptr && attributes->getInt(ATTRIBUTE_SYNTH, address) == kResultOk && Processor::is_live_synth((void const*)(std::intptr_t)address)
         ) {
             synth = (Synth*)(std::intptr_t)address;
 
@@ -219,9 +216,7 @@ IPlugView* PLUGIN_API Vst3Plugin::Controller::createView(FIDString name)
 {
     /* A host may release the processor before it asks for the editor: its synthesizer is gone. */
     if (
-            name == nullptr
-            || std::strcmp(name, ViewType::kEditor) != 0
-            || !Processor::is_live_synth(synth)
+        name == nullptr || std::strcmp(name, ViewType::kEditor) != 0 || !Processor::is_live_synth(synth)
     ) {
         return nullptr;
     }

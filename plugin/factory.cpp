@@ -6,7 +6,10 @@ namespace QUIRN
 {
 
 Steinberg::PFactoryInfo const Vst3Plugin::factory_info(
-    "Velmora", "https://velmora.example/quirn", "", Steinberg::PFactoryInfo::kUnicode
+    "Velmora",
+    "https://velmora.example/quirn",
+    "",
+    Steinberg::PFactoryInfo::kUnicode
 );
 
 

@@ -238,7 +238,7 @@ class Vst3Plugin
 
         class Controller
             : public Steinberg::Vst::EditController,
-            public Steinberg::Vst::IMidiMapping
+              public Steinberg::Vst::IMidiMapping
         {
             public:
                 static Steinberg::FUID const ID;

@@ -34,27 +34,27 @@ static std::atomic<Vst3Plugin::Processor*> live_processors[LIVE_PROCESSOR_SLOTS]
 
 Vst3Plugin::Event::Event() noexcept
     : time_offset(0.0),
-    velocity_or_value(0.0),
-    type(UNDEFINED),
-    note_or_ctl(0),
-    sample_offset(0),
-    sequence(0)
+      velocity_or_value(0.0),
+      type(UNDEFINED),
+      note_or_ctl(0),
+      sample_offset(0),
+      sequence(0)
 {
 }
 
 
 Vst3Plugin::Event::Event(
-        Type const type,
-        Seconds const time_offset,
-        Byte const note_or_ctl,
-        Number const velocity_or_value
+    Type const type,
+    Seconds const time_offset,
+    Byte const note_or_ctl,
+    Number const velocity_or_value
 ) noexcept
     : time_offset(time_offset),
-    velocity_or_value(velocity_or_value),
-    type(type),
-    note_or_ctl(note_or_ctl),
-    sample_offset(0),
-    sequence(0)
+      velocity_or_value(velocity_or_value),
+      type(type),
+      note_or_ctl(note_or_ctl),
+      sample_offset(0),
+      sequence(0)
 {
 }
 
@@ -123,17 +123,17 @@ bool Vst3Plugin::Processor::is_live_synth(void const* address) noexcept
 
 Vst3Plugin::Processor::Processor()
     : AudioEffect(),
-    synth(),
-    round(-1),
-    events(EVENTS_RESERVED),
-    queue_consumer(NOBODY),
-    pending_messages(),
-    pending_levels(),
-    has_pending_levels(false),
-    handover(NO_STATE),
-    has_deferred_events(false),
-    next_sequence(0),
-    synth_block_size(0)
+      synth(),
+      round(-1),
+      events(EVENTS_RESERVED),
+      queue_consumer(NOBODY),
+      pending_messages(),
+      pending_levels(),
+      has_pending_levels(false),
+      handover(NO_STATE),
+      has_deferred_events(false),
+      next_sequence(0),
+      synth_block_size(0)
 {
     events.clear();
 
@@ -166,16 +166,14 @@ tresult PLUGIN_API Vst3Plugin::Processor::initialize(FUnknown* context)
 
 
 tresult PLUGIN_API Vst3Plugin::Processor::setBusArrangements(
-        SpeakerArrangement* inputs,
-        int32 number_of_inputs,
-        SpeakerArrangement* outputs,
-        int32 number_of_outputs
-) {
+    SpeakerArrangement* inputs,
+    int32 number_of_inputs,
+    SpeakerArrangement* outputs,
+    int32 number_of_outputs
+)
+{
     if (
-            number_of_inputs != 0
-            || number_of_outputs != 1
-            || outputs == nullptr
-            || outputs[0] != SpeakerArr::kStereo
+        number_of_inputs != 0 || number_of_outputs != 1 || outputs == nullptr || outputs[0] != SpeakerArr::kStereo
     ) {
         return kResultFalse;
     }
@@ -202,11 +200,7 @@ tresult PLUGIN_API Vst3Plugin::Processor::setupProcessing(ProcessSetup& setup)
 {
     /* A set-up that the synthesizer cannot work with must not reach it. */
     if (
-            canProcessSampleSize(setup.symbolicSampleSize) != kResultTrue
-            || !std::isfinite(setup.sampleRate)
-            || setup.sampleRate <= 0.0
-            || setup.maxSamplesPerBlock < 1
-            || setup.maxSamplesPerBlock > HOST_BLOCK_SIZE_MAX
+        canProcessSampleSize(setup.symbolicSampleSize) != kResultTrue || !std::isfinite(setup.sampleRate) || setup.sampleRate <= 0.0 || setup.maxSamplesPerBlock < 1 || setup.maxSamplesPerBlock > HOST_BLOCK_SIZE_MAX
     ) {
         return kResultFalse;
     }
@@ -302,7 +296,7 @@ void Vst3Plugin::Processor::collect_events(ProcessData& data, bool const defer) 
 
 static double clamp_host_value(double const value) noexcept
 {
-    if (!(value >= 0.0)) {  /* also a NaN */
+    if (!(value >= 0.0)) { /* also a NaN */
         return 0.0;
     }
 
@@ -311,10 +305,11 @@ static double clamp_host_value(double const value) noexcept
 
 
 void Vst3Plugin::Processor::collect_parameter_changes(
-        IParameterChanges& changes,
-        int32 const number_of_samples,
-        bool const defer
-) noexcept {
+    IParameterChanges& changes,
+    int32 const number_of_samples,
+    bool const defer
+) noexcept
+{
     int32 const number_of_queues = changes.getParameterCount();
 
     for (int32 q = 0; q < number_of_queues; ++q) {
@@ -356,10 +351,11 @@ void Vst3Plugin::Processor::collect_parameter_changes(
 
 
 void Vst3Plugin::Processor::collect_note_events(
-        IEventList& event_list,
-        int32 const number_of_samples,
-        bool const defer
-) noexcept {
+    IEventList& event_list,
+    int32 const number_of_samples,
+    bool const defer
+) noexcept
+{
     int32 const number_of_events = event_list.getEventCount();
 
     for (int32 i = 0; i < number_of_events; ++i) {
@@ -415,13 +411,14 @@ void Vst3Plugin::Processor::collect_note_events(
 
 
 void Vst3Plugin::Processor::add_event(
-        Event::Type const type,
-        int32 sample_offset,
-        int32 const number_of_samples,
-        bool const defer,
-        Byte const note_or_ctl,
-        double const velocity_or_value
-) noexcept {
+    Event::Type const type,
+    int32 sample_offset,
+    int32 const number_of_samples,
+    bool const defer,
+    Byte const note_or_ctl,
+    double const velocity_or_value
+) noexcept
+{
     if (defer) {
         drop_superseded_deferred_events(type, note_or_ctl);
     }
@@ -449,9 +446,10 @@ void Vst3Plugin::Processor::add_event(
 
 
 void Vst3Plugin::Processor::drop_superseded_deferred_events(
-        Event::Type const type,
-        Byte const note_or_ctl
-) noexcept {
+    Event::Type const type,
+    Byte const note_or_ctl
+) noexcept
+{
     /*
     Deferred events all land on the first sample of the next block, so a later event makes
     some earlier ones pointless: a note-off ends whatever the same key did before it, and the
@@ -459,15 +457,13 @@ void Vst3Plugin::Processor::drop_superseded_deferred_events(
     deferred list short however long the main thread holds the queue.
     */
     auto const is_superseded = [type, note_or_ctl](Event const& event) {
-        if (event.note_or_ctl != note_or_ctl) {  /* the pitch wheel's is always 0 */
+        if (event.note_or_ctl != note_or_ctl) { /* the pitch wheel's is always 0 */
             return false;
         }
 
         switch (type) {
             case Event::NOTE_OFF:
-                return event.type == Event::NOTE_ON
-                    || event.type == Event::NOTE_OFF
-                    || event.type == Event::NOTE_PRESSURE;
+                return event.type == Event::NOTE_ON || event.type == Event::NOTE_OFF || event.type == Event::NOTE_PRESSURE;
 
             case Event::NOTE_PRESSURE:
             case Event::PITCH_WHEEL:
@@ -504,18 +500,18 @@ void Vst3Plugin::Processor::sort_events() noexcept
         events.begin(),
         events.end(),
         [](Event const& a, Event const& b) {
-            return a.sample_offset < b.sample_offset
-                || (a.sample_offset == b.sample_offset && a.sequence < b.sequence);
+            return a.sample_offset < b.sample_offset || (a.sample_offset == b.sample_offset && a.sequence < b.sequence);
         }
     );
 }
 
 
 void Vst3Plugin::Processor::dispatch_events(
-        std::size_t& next_event,
-        int32 const chunk_first,
-        int32 const chunk_end
-) noexcept {
+    std::size_t& next_event,
+    int32 const chunk_first,
+    int32 const chunk_end
+) noexcept
+{
     std::size_t const count = events.size();
 
     for (; next_event != count && events[next_event].sample_offset < chunk_end; ++next_event) {
@@ -589,11 +585,12 @@ void Vst3Plugin::Processor::render(ProcessData& data) noexcept
 
 
 void Vst3Plugin::Processor::write_samples(
-        ProcessData& data,
-        Sample const* const* samples,
-        int32 const first,
-        int32 const count
-) noexcept {
+    ProcessData& data,
+    Sample const* const* samples,
+    int32 const first,
+    int32 const count
+) noexcept
+{
     AudioBusBuffers& bus = data.outputs[0];
     int32 const channels = std::min(bus.numChannels, (int32)2);
 
@@ -732,9 +729,7 @@ void Vst3Plugin::Processor::restore_exact_defaults(std::vector<Synth::Message>& 
 
     for (Synth::Message& message : messages) {
         if (
-                message.type == Synth::SET_PARAM
-                && (unsigned int)message.param_id < (unsigned int)Synth::PARAM_ID_COUNT
-                && message.number_param == defaults_as_written[(std::size_t)message.param_id]
+            message.type == Synth::SET_PARAM && (unsigned int)message.param_id < (unsigned int)Synth::PARAM_ID_COUNT && message.number_param == defaults_as_written[(std::size_t)message.param_id]
         ) {
             message.number_param = synth.get_param_default_ratio(message.param_id);
         }

@@ -36,9 +36,9 @@ void* editor_platform_data()
 
 Vst3Plugin::GUI::GUI(Vst3Plugin::Controller* const controller)
     : CPluginView(&rect),
-    controller(controller),
-    synth(nullptr),
-    gui(nullptr)
+      controller(controller),
+      synth(nullptr),
+      gui(nullptr)
 {
     // The editor checks with the processors' registry before it touches its synthesizer.
     ::QUIRN::GUI::synth_check = Vst3Plugin::Processor::is_live_synth;
@@ -110,9 +110,7 @@ tresult PLUGIN_API Vst3Plugin::GUI::onSize(ViewRect* const new_size)
         return kInvalidArgument;
     }
 
-    bool const is_fixed_size = (
-        new_size->getWidth() == rect.getWidth() && new_size->getHeight() == rect.getHeight()
-    );
+    bool const is_fixed_size = (new_size->getWidth() == rect.getWidth() && new_size->getHeight() == rect.getHeight());
 
     return is_fixed_size ? kResultTrue : kResultFalse;
 }

@@ -27,8 +27,8 @@ namespace Artwork
 
 typedef std::uint32_t Color; ///< 0xRRGGBB
 
-constexpr Color PANEL = 0x202024;          ///< everywhere under the knobs
-constexpr Color STRIP = 0x141417;          ///< the tab header strip
+constexpr Color PANEL = 0x202024; ///< everywhere under the knobs
+constexpr Color STRIP = 0x141417; ///< the tab header strip
 constexpr Color TAB = 0x26262C;
 constexpr Color TAB_TEXT = 0x8E8E96;
 constexpr Color ACTIVE_TAB_TEXT = 0xE1E1EB;
@@ -60,11 +60,21 @@ enum Tab {
 };
 
 inline constexpr char const* TAB_NAMES[Layout::TAB_COUNT] = {
-    "Synth", "Effects", "Controllers", "Envelopes", "LFOs", "About",
+    "Synth",
+    "Effects",
+    "Controllers",
+    "Envelopes",
+    "LFOs",
+    "About",
 };
 
 inline constexpr char const* TAB_RESOURCES[Layout::TAB_COUNT] = {
-    "SYNTH", "EFFECTS", "CONTROLLERS", "ENVELOPES", "LFOS", "ABOUT",
+    "SYNTH",
+    "EFFECTS",
+    "CONTROLLERS",
+    "ENVELOPES",
+    "LFOS",
+    "ABOUT",
 };
 
 constexpr char const* FREE_KNOB_RESOURCE = "KNOBSTATESFREE";
@@ -76,7 +86,9 @@ class Canvas
 {
     public:
         Canvas(int const width, int const height, Color const fill)
-            : width(width), height(height), pixels(std::size_t(width) * height, fill)
+            : width(width),
+              height(height),
+              pixels(std::size_t(width) * height, fill)
         {
         }
 
@@ -113,13 +125,14 @@ class Canvas
         /// Text of the 5 x 7 font, each font pixel a scale x scale square; bold doubles every
         /// stroke one pixel to the right.
         void text(
-                int const left,
-                int const top,
-                char const* const text,
-                Color const color,
-                int const scale = 1,
-                bool const bold = false
-        ) {
+            int const left,
+            int const top,
+            char const* const text,
+            Color const color,
+            int const scale = 1,
+            bool const bold = false
+        )
+        {
             int x = left;
 
             for (char const* c = text; *c != '\0'; ++c) {
@@ -134,15 +147,16 @@ class Canvas
         }
 
         void centered_text(
-                int const left,
-                int const top,
-                int const w,
-                int const h,
-                char const* const text,
-                Color const color,
-                int const scale = 1,
-                bool const bold = false
-        ) {
+            int const left,
+            int const top,
+            int const w,
+            int const h,
+            char const* const text,
+            Color const color,
+            int const scale = 1,
+            bool const bold = false
+        )
+        {
             int const text_w = BitmapFont::text_width(text, scale) + (bold ? 1 : 0);
             int const text_h = BitmapFont::GLYPH_HEIGHT * scale;
 
@@ -218,12 +232,12 @@ class Canvas
             put32(10, 14 + 40);
             put32(14, 40);
             put32(18, std::uint32_t(width));
-            put32(22, std::uint32_t(height));   // positive: bottom-up
-            put16(26, 1);                        // planes
-            put16(28, 24);                       // bits per pixel
-            put32(30, 0);                        // BI_RGB
+            put32(22, std::uint32_t(height)); // positive: bottom-up
+            put16(26, 1);                     // planes
+            put16(28, 24);                    // bits per pixel
+            put32(30, 0);                     // BI_RGB
             put32(34, std::uint32_t(data_size));
-            put32(38, 2835);                     // 72 dpi
+            put32(38, 2835); // 72 dpi
             put32(42, 2835);
 
             for (int y = 0; y != height; ++y) {
@@ -246,13 +260,14 @@ class Canvas
 
     private:
         void glyph_at(
-                int const left,
-                int const top,
-                BitmapFont::Glyph const& glyph,
-                Color const color,
-                int const scale,
-                bool const bold
-        ) {
+            int const left,
+            int const top,
+            BitmapFont::Glyph const& glyph,
+            Color const color,
+            int const scale,
+            bool const bold
+        )
+        {
             for (int row = 0; row != BitmapFont::GLYPH_HEIGHT; ++row) {
                 for (int column = 0; column != BitmapFont::GLYPH_WIDTH; ++column) {
                     if (glyph.rows[row][column] != '#') {
@@ -277,11 +292,11 @@ constexpr double SWEEP = 270.0;
 
 struct KnobColors
 {
-    Color track;
-    Color arc;
-    Color body;
-    Color body_light;
-    Color pointer;
+        Color track;
+        Color arc;
+        Color body;
+        Color body_light;
+        Color pointer;
 };
 
 constexpr KnobColors FREE_KNOB = {0x38383F, ACCENT, 0x2C2C33, 0x3A3A42, 0xECECF2};
@@ -320,29 +335,29 @@ inline void draw_knob_frame(Canvas& canvas, int const top, int const frame, bool
     };
 
     canvas.shape(0, top, KNOB_SIZE, KNOB_SIZE, colors.track, local([&](double x, double y) {
-        return in_ring(x, y, START_ANGLE, START_ANGLE + SWEEP);
-    }));
+                     return in_ring(x, y, START_ANGLE, START_ANGLE + SWEEP);
+                 }));
 
     canvas.shape(0, top, KNOB_SIZE, KNOB_SIZE, colors.arc, local([&](double x, double y) {
-        return in_ring(x, y, START_ANGLE, end_angle);
-    }));
+                     return in_ring(x, y, START_ANGLE, end_angle);
+                 }));
 
     // The body, lit from above: its upper half lighter.
     canvas.shape(0, top, KNOB_SIZE, KNOB_SIZE, colors.body, local([](double x, double y) {
-        return radius_at(x, y) <= 15.5;
-    }));
+                     return radius_at(x, y) <= 15.5;
+                 }));
     canvas.shape(0, top, KNOB_SIZE, KNOB_SIZE, colors.body_light, local([](double x, double y) {
-        return radius_at(x, y) <= 15.5 && radius_at(x, y + 3.0) > 15.0;
-    }));
+                     return radius_at(x, y) <= 15.5 && radius_at(x, y + 3.0) > 15.0;
+                 }));
 
     if (is_controlled) {
         // A controlled knob shows a dotted inner ring: it follows its controller.
         canvas.shape(0, top, KNOB_SIZE, KNOB_SIZE, colors.arc, local([](double x, double y) {
-            double const r = radius_at(x, y);
-            double const a = angle_at(x, y) + 180.0;
+                         double const r = radius_at(x, y);
+                         double const a = angle_at(x, y) + 180.0;
 
-            return r >= 11.0 && r <= 12.5 && std::fmod(a, 30.0) < 12.0;
-        }));
+                         return r >= 11.0 && r <= 12.5 && std::fmod(a, 30.0) < 12.0;
+                     }));
     }
 
     double const radians = end_angle * PI / 180.0;
@@ -350,13 +365,13 @@ inline void draw_knob_frame(Canvas& canvas, int const top, int const frame, bool
     double const dy = -std::cos(radians);
 
     canvas.shape(0, top, KNOB_SIZE, KNOB_SIZE, colors.pointer, local([&](double x, double y) {
-        // Distance to the pointer's segment, from radius 4 to radius 14.
-        double const px = x - KNOB_CENTER;
-        double const py = y - KNOB_CENTER;
-        double const along = std::clamp(px * dx + py * dy, 4.0, 14.0);
+                     // Distance to the pointer's segment, from radius 4 to radius 14.
+                     double const px = x - KNOB_CENTER;
+                     double const py = y - KNOB_CENTER;
+                     double const along = std::clamp(px * dx + py * dy, 4.0, 14.0);
 
-        return std::hypot(px - along * dx, py - along * dy) <= 1.4;
-    }));
+                     return std::hypot(px - along * dx, py - along * dy) <= 1.4;
+                 }));
 }
 
 inline Canvas knob_strip(bool const is_controlled)
@@ -376,23 +391,24 @@ inline Canvas knob_strip(bool const is_controlled)
 /// A framed group of editors with a heading on its top edge, in window coordinates.
 struct Group
 {
-    char const* heading;
-    int left;
-    int top;
-    int width;
-    int height;
+        char const* heading;
+        int left;
+        int top;
+        int width;
+        int height;
 };
 
 /// The frame around a block of editors of columns x rows boxes whose first box is at the
 /// given body position; the heading sits on the frame's top edge.
 constexpr Group group_around(
-        char const* const heading,
-        int const body_left,
-        int const body_top,
-        int const columns,
-        int const rows,
-        int const row_pitch
-) noexcept {
+    char const* const heading,
+    int const body_left,
+    int const body_top,
+    int const columns,
+    int const rows,
+    int const row_pitch
+) noexcept
+{
     return Group{
         heading,
         body_left - 4,
@@ -436,9 +452,15 @@ inline std::vector<Group> groups_of(int const tab)
         case CONTROLLERS_TAB:
             for (int n = 1; n <= 10; ++n) {
                 static constexpr char const* headings[10] = {
-                    "FLEXIBLE CONTROLLER 1", "FLEXIBLE CONTROLLER 2", "FLEXIBLE CONTROLLER 3",
-                    "FLEXIBLE CONTROLLER 4", "FLEXIBLE CONTROLLER 5", "FLEXIBLE CONTROLLER 6",
-                    "FLEXIBLE CONTROLLER 7", "FLEXIBLE CONTROLLER 8", "FLEXIBLE CONTROLLER 9",
+                    "FLEXIBLE CONTROLLER 1",
+                    "FLEXIBLE CONTROLLER 2",
+                    "FLEXIBLE CONTROLLER 3",
+                    "FLEXIBLE CONTROLLER 4",
+                    "FLEXIBLE CONTROLLER 5",
+                    "FLEXIBLE CONTROLLER 6",
+                    "FLEXIBLE CONTROLLER 7",
+                    "FLEXIBLE CONTROLLER 8",
+                    "FLEXIBLE CONTROLLER 9",
                     "FLEXIBLE CONTROLLER 10",
                 };
                 groups.push_back(group_around(
@@ -450,7 +472,11 @@ inline std::vector<Group> groups_of(int const tab)
         case ENVELOPES_TAB:
             for (int n = 1; n <= 6; ++n) {
                 static constexpr char const* headings[6] = {
-                    "ENVELOPE 1", "ENVELOPE 2", "ENVELOPE 3", "ENVELOPE 4", "ENVELOPE 5",
+                    "ENVELOPE 1",
+                    "ENVELOPE 2",
+                    "ENVELOPE 3",
+                    "ENVELOPE 4",
+                    "ENVELOPE 5",
                     "ENVELOPE 6",
                 };
                 groups.push_back(group_around(
@@ -462,7 +488,14 @@ inline std::vector<Group> groups_of(int const tab)
         case LFOS_TAB:
             for (int n = 1; n <= 8; ++n) {
                 static constexpr char const* headings[8] = {
-                    "LFO 1", "LFO 2", "LFO 3", "LFO 4", "LFO 5", "LFO 6", "LFO 7", "LFO 8",
+                    "LFO 1",
+                    "LFO 2",
+                    "LFO 3",
+                    "LFO 4",
+                    "LFO 5",
+                    "LFO 6",
+                    "LFO 7",
+                    "LFO 8",
                 };
                 groups.push_back(group_around(
                     headings[n - 1], 16 + 480 * ((n - 1) % 2), 32 + 140 * ((n - 1) / 2), 8, 1, 0
@@ -495,8 +528,7 @@ inline void draw_tab_strip(Canvas& canvas, int const active_tab)
         }
 
         canvas.centered_text(
-            left, top + 2, w, Layout::TAB_SELECTOR_HEIGHT - 3, TAB_NAMES[k],
-            is_active ? ACTIVE_TAB_TEXT : TAB_TEXT, 1, true
+            left, top + 2, w, Layout::TAB_SELECTOR_HEIGHT - 3, TAB_NAMES[k], is_active ? ACTIVE_TAB_TEXT : TAB_TEXT, 1, true
         );
     }
 
@@ -630,10 +662,10 @@ inline Canvas logo()
 /// Every bitmap resource: its name, its file name and how to draw it.
 struct Resource
 {
-    char const* name;
-    char const* file_name;
-    int width;
-    int height;
+        char const* name;
+        char const* file_name;
+        int width;
+        int height;
 };
 
 inline constexpr Resource RESOURCES[9] = {
@@ -643,8 +675,8 @@ inline constexpr Resource RESOURCES[9] = {
     {"ENVELOPES", "envelopes.bmp", WIDTH, HEIGHT},
     {"LFOS", "lfos.bmp", WIDTH, HEIGHT},
     {"ABOUT", "about.bmp", WIDTH, HEIGHT},
-    {"KNOBSTATESFREE", "knob_states_free.bmp", KNOB_SIZE, KNOB_SIZE * KNOB_FRAMES},
-    {"KNOBSTATESCONTROLLED", "knob_states_controlled.bmp", KNOB_SIZE, KNOB_SIZE * KNOB_FRAMES},
+    {"KNOBSTATESFREE", "knob_states_free.bmp", KNOB_SIZE, KNOB_SIZE* KNOB_FRAMES},
+    {"KNOBSTATESCONTROLLED", "knob_states_controlled.bmp", KNOB_SIZE, KNOB_SIZE* KNOB_FRAMES},
     {"VSTLOGO", "vst_logo.bmp", LOGO_WIDTH, LOGO_HEIGHT},
 };
 
@@ -655,9 +687,12 @@ inline Canvas draw(int const resource_index)
     }
 
     switch (resource_index) {
-        case 6: return knob_strip(false);
-        case 7: return knob_strip(true);
-        default: return logo();
+        case 6:
+            return knob_strip(false);
+        case 7:
+            return knob_strip(true);
+        default:
+            return logo();
     }
 }
 

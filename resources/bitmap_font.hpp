@@ -19,8 +19,8 @@ constexpr int ADVANCE = 6;
 
 struct Glyph
 {
-    char character;
-    char const* rows[GLYPH_HEIGHT];
+        char character;
+        char const* rows[GLYPH_HEIGHT];
 };
 
 inline constexpr Glyph GLYPHS[] = {

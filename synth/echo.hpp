@@ -29,7 +29,7 @@ namespace QUIRN
 template<class InputSignalProducerClass>
 class Echo : public Effect<InputSignalProducerClass>
 {
-    friend class SignalProducer;
+        friend class SignalProducer;
 
     public:
         typedef BiquadFilter<InputSignalProducerClass> HighPassFilter;
@@ -72,45 +72,46 @@ class Echo : public Effect<InputSignalProducerClass>
 
 template<class InputSignalProducerClass>
 Echo<InputSignalProducerClass>::Echo(
-        std::string const& name,
-        InputSignalProducerClass& input
-) : Effect<InputSignalProducerClass>(name, input, 12),
-    delay_time(name + "DEL", 0.0, 3.0, 0.5),
-    feedback(name + "FB", 0.0, 0.999, 0.75),
-    damping_frequency(name + "DF", 1.0, 24000.0, 24000.0),
-    damping_gain(name + "DG", -36.0, -0.01, -6.0),
-    width(name + "WID", -1.0, 1.0, 0.0),
-    high_pass_frequency(name + "HPF", 1.0, 24000.0, 20.0),
-    high_pass_filter_type(""),
-    high_pass_filter_q("", 0.0, 30.0, 1.0),
-    high_pass_filter_gain("", -48.0, 24.0, 0.0),
-    high_pass_filter(
-        input,
-        high_pass_filter_type,
-        high_pass_frequency,
-        high_pass_filter_q,
-        high_pass_filter_gain
-    ),
-    comb_filter_1(
-        high_pass_filter,
-        FirstCombFilter::NORMAL,
-        width,
-        feedback,
-        delay_time,
-        damping_frequency,
-        damping_gain
-    ),
-    comb_filter_2(
-        comb_filter_1.high_shelf_filter,
-        SecondCombFilter::FLIPPED,
-        width,
-        feedback,
-        delay_time,
-        damping_frequency,
-        damping_gain
-    ),
-    comb_filter_1_buffer(nullptr),
-    comb_filter_2_buffer(nullptr)
+    std::string const& name,
+    InputSignalProducerClass& input
+)
+    : Effect<InputSignalProducerClass>(name, input, 12),
+      delay_time(name + "DEL", 0.0, 3.0, 0.5),
+      feedback(name + "FB", 0.0, 0.999, 0.75),
+      damping_frequency(name + "DF", 1.0, 24000.0, 24000.0),
+      damping_gain(name + "DG", -36.0, -0.01, -6.0),
+      width(name + "WID", -1.0, 1.0, 0.0),
+      high_pass_frequency(name + "HPF", 1.0, 24000.0, 20.0),
+      high_pass_filter_type(""),
+      high_pass_filter_q("", 0.0, 30.0, 1.0),
+      high_pass_filter_gain("", -48.0, 24.0, 0.0),
+      high_pass_filter(
+          input,
+          high_pass_filter_type,
+          high_pass_frequency,
+          high_pass_filter_q,
+          high_pass_filter_gain
+      ),
+      comb_filter_1(
+          high_pass_filter,
+          FirstCombFilter::NORMAL,
+          width,
+          feedback,
+          delay_time,
+          damping_frequency,
+          damping_gain
+      ),
+      comb_filter_2(
+          comb_filter_1.high_shelf_filter,
+          SecondCombFilter::FLIPPED,
+          width,
+          feedback,
+          delay_time,
+          damping_frequency,
+          damping_gain
+      ),
+      comb_filter_1_buffer(nullptr),
+      comb_filter_2_buffer(nullptr)
 {
     this->register_child(delay_time);
     this->register_child(feedback);
@@ -134,11 +135,11 @@ Echo<InputSignalProducerClass>::Echo(
 
 template<class InputSignalProducerClass>
 Sample const* const* Echo<InputSignalProducerClass>::initialize_rendering(
-        Integer const round,
-        Integer const sample_count
-) noexcept {
-    Sample const* const* const bypass = (
-        Effect<InputSignalProducerClass>::initialize_rendering(round, sample_count)
+    Integer const round,
+    Integer const sample_count
+) noexcept
+{
+    Sample const* const* const bypass = (Effect<InputSignalProducerClass>::initialize_rendering(round, sample_count)
     );
 
     if (bypass != nullptr) {
@@ -162,11 +163,12 @@ Sample const* const* Echo<InputSignalProducerClass>::initialize_rendering(
 
 template<class InputSignalProducerClass>
 void Echo<InputSignalProducerClass>::render(
-        Integer const round,
-        Integer const first_sample_index,
-        Integer const last_sample_index,
-        Sample** buffer
-) noexcept {
+    Integer const round,
+    Integer const first_sample_index,
+    Integer const last_sample_index,
+    Sample** buffer
+) noexcept
+{
     /* A dry-only round overwrites the buffer with the dry signal anyway. */
     if (!this->is_dry_only()) {
         for (Integer c = 0; c != this->channels; ++c) {

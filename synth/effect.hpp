@@ -29,7 +29,7 @@ namespace QUIRN
 template<class InputSignalProducerClass>
 class Effect : public Filter<InputSignalProducerClass>
 {
-    friend class SignalProducer;
+        friend class SignalProducer;
 
     public:
         /// Wet levels below this have no effect.
@@ -86,15 +86,16 @@ class Effect : public Filter<InputSignalProducerClass>
 
 template<class InputSignalProducerClass>
 Effect<InputSignalProducerClass>::Effect(
-        std::string const& name,
-        InputSignalProducerClass& input,
-        Integer const number_of_children
-) : Filter<InputSignalProducerClass>(input, number_of_children + 2),
-    dry(name + "DRY", 0.0, 1.0, 1.0),
-    wet(name + "WET", 0.0, 1.0, 0.0),
-    wet_buffer(nullptr),
-    dry_buffer(nullptr),
-    is_dry(false)
+    std::string const& name,
+    InputSignalProducerClass& input,
+    Integer const number_of_children
+)
+    : Filter<InputSignalProducerClass>(input, number_of_children + 2),
+      dry(name + "DRY", 0.0, 1.0, 1.0),
+      wet(name + "WET", 0.0, 1.0, 0.0),
+      wet_buffer(nullptr),
+      dry_buffer(nullptr),
+      is_dry(false)
 {
     this->register_child(dry);
     this->register_child(wet);
@@ -103,9 +104,10 @@ Effect<InputSignalProducerClass>::Effect(
 
 template<class InputSignalProducerClass>
 Sample const* const* Effect<InputSignalProducerClass>::initialize_rendering(
-        Integer const round,
-        Integer const sample_count
-) noexcept {
+    Integer const round,
+    Integer const sample_count
+) noexcept
+{
     this->input_buffer = SignalProducer::produce<InputSignalProducerClass>(
         &this->input, round, sample_count
     );
@@ -117,9 +119,7 @@ Sample const* const* Effect<InputSignalProducerClass>::initialize_rendering(
         is_dry = true;
 
         if (
-                dry_buffer == nullptr
-                && dry.get_value() > DRY_FULL
-                && this->input_buffer != nullptr
+            dry_buffer == nullptr && dry.get_value() > DRY_FULL && this->input_buffer != nullptr
         ) {
             return this->input_buffer;
         }
@@ -135,11 +135,12 @@ Sample const* const* Effect<InputSignalProducerClass>::initialize_rendering(
 
 template<class InputSignalProducerClass>
 void Effect<InputSignalProducerClass>::render(
-        Integer const round,
-        Integer const first_sample_index,
-        Integer const last_sample_index,
-        Sample** buffer
-) noexcept {
+    Integer const round,
+    Integer const first_sample_index,
+    Integer const last_sample_index,
+    Sample** buffer
+) noexcept
+{
     (void)round;
 
     if (is_dry) {
@@ -152,10 +153,11 @@ void Effect<InputSignalProducerClass>::render(
 
 template<class InputSignalProducerClass>
 void Effect<InputSignalProducerClass>::render_dry_only(
-        Integer const first_sample_index,
-        Integer const last_sample_index,
-        Sample** buffer
-) const noexcept {
+    Integer const first_sample_index,
+    Integer const last_sample_index,
+    Sample** buffer
+) const noexcept
+{
     Sample const* const* const input = this->input_buffer;
 
     for (Integer c = 0; c != this->channels; ++c) {
@@ -179,10 +181,11 @@ void Effect<InputSignalProducerClass>::render_dry_only(
 
 template<class InputSignalProducerClass>
 void Effect<InputSignalProducerClass>::render_mix(
-        Integer const first_sample_index,
-        Integer const last_sample_index,
-        Sample** buffer
-) const noexcept {
+    Integer const first_sample_index,
+    Integer const last_sample_index,
+    Sample** buffer
+) const noexcept
+{
     Sample const* const* const input = this->input_buffer;
 
     /* Constant levels are read once per call, varying ones per sample. */

@@ -46,7 +46,7 @@ using ReverbStage = Reverb<EchoStage<InputSignalProducerClass>>;
 template<class InputSignalProducerClass>
 class Effects : public Filter<ReverbStage<InputSignalProducerClass>>
 {
-    friend class QUIRN::SignalProducer;
+        friend class QUIRN::SignalProducer;
 
     public:
         static constexpr Number OVERDRIVE_STEEPNESS = 1.5;
@@ -73,17 +73,18 @@ class Effects : public Filter<ReverbStage<InputSignalProducerClass>>
 
 template<class InputSignalProducerClass>
 Effects<InputSignalProducerClass>::Effects(
-        std::string const& name,
-        InputSignalProducerClass& input
-) : Filter<ReverbStage<InputSignalProducerClass>>(reverb, 8, input.get_channels()),
-    overdrive(name + "O", OVERDRIVE_STEEPNESS, input),
-    distortion(name + "D", DISTORTION_STEEPNESS, overdrive),
-    filter_1_type(name + "F1TYP"),
-    filter_2_type(name + "F2TYP"),
-    filter_1(name + "F1", distortion, filter_1_type),
-    filter_2(name + "F2", filter_1, filter_2_type),
-    echo(name + "E", filter_2),
-    reverb(name + "R", echo)
+    std::string const& name,
+    InputSignalProducerClass& input
+)
+    : Filter<ReverbStage<InputSignalProducerClass>>(reverb, 8, input.get_channels()),
+      overdrive(name + "O", OVERDRIVE_STEEPNESS, input),
+      distortion(name + "D", DISTORTION_STEEPNESS, overdrive),
+      filter_1_type(name + "F1TYP"),
+      filter_2_type(name + "F2TYP"),
+      filter_1(name + "F1", distortion, filter_1_type),
+      filter_2(name + "F2", filter_1, filter_2_type),
+      echo(name + "E", filter_2),
+      reverb(name + "R", echo)
 {
     this->register_child(overdrive);
     this->register_child(distortion);
@@ -98,9 +99,10 @@ Effects<InputSignalProducerClass>::Effects(
 
 template<class InputSignalProducerClass>
 Sample const* const* Effects<InputSignalProducerClass>::initialize_rendering(
-        Integer const round,
-        Integer const sample_count
-) noexcept {
+    Integer const round,
+    Integer const sample_count
+) noexcept
+{
     this->input_buffer = SignalProducer::produce<ReverbStage<InputSignalProducerClass>>(
         &reverb, round, sample_count
     );

@@ -28,7 +28,7 @@ namespace QUIRN
 template<class InputSignalProducerClass>
 class Reverb : public Effect<InputSignalProducerClass>
 {
-    friend class SignalProducer;
+        friend class SignalProducer;
 
     public:
         typedef BiquadFilter<InputSignalProducerClass> HighPassFilter;
@@ -86,24 +86,25 @@ class Reverb : public Effect<InputSignalProducerClass>
 
 template<class InputSignalProducerClass>
 Reverb<InputSignalProducerClass>::Reverb(
-        std::string const& name,
-        InputSignalProducerClass& input
-) : Effect<InputSignalProducerClass>(name, input, 9 + COMB_FILTERS),
-    room_size(name + "RS", 0.0, 0.999, 0.75),
-    damping_frequency(name + "DF", 1.0, 24000.0, 24000.0),
-    damping_gain(name + "DG", -36.0, -0.01, -6.0),
-    width(name + "WID", -1.0, 1.0, 0.0),
-    high_pass_frequency(name + "HPF", 1.0, 24000.0, 20.0),
-    high_pass_filter_type(""),
-    high_pass_filter_q("", 0.0, 30.0, 1.0),
-    high_pass_filter_gain("", -48.0, 24.0, 0.0),
-    high_pass_filter(
-        input,
-        high_pass_filter_type,
-        high_pass_frequency,
-        high_pass_filter_q,
-        high_pass_filter_gain
-    )
+    std::string const& name,
+    InputSignalProducerClass& input
+)
+    : Effect<InputSignalProducerClass>(name, input, 9 + COMB_FILTERS),
+      room_size(name + "RS", 0.0, 0.999, 0.75),
+      damping_frequency(name + "DF", 1.0, 24000.0, 24000.0),
+      damping_gain(name + "DG", -36.0, -0.01, -6.0),
+      width(name + "WID", -1.0, 1.0, 0.0),
+      high_pass_frequency(name + "HPF", 1.0, 24000.0, 20.0),
+      high_pass_filter_type(""),
+      high_pass_filter_q("", 0.0, 30.0, 1.0),
+      high_pass_filter_gain("", -48.0, 24.0, 0.0),
+      high_pass_filter(
+          input,
+          high_pass_filter_type,
+          high_pass_frequency,
+          high_pass_filter_q,
+          high_pass_filter_gain
+      )
 {
     this->register_child(room_size);
     this->register_child(damping_frequency);
@@ -151,11 +152,11 @@ Reverb<InputSignalProducerClass>::~Reverb()
 
 template<class InputSignalProducerClass>
 Sample const* const* Reverb<InputSignalProducerClass>::initialize_rendering(
-        Integer const round,
-        Integer const sample_count
-) noexcept {
-    Sample const* const* const bypass = (
-        Effect<InputSignalProducerClass>::initialize_rendering(round, sample_count)
+    Integer const round,
+    Integer const sample_count
+) noexcept
+{
+    Sample const* const* const bypass = (Effect<InputSignalProducerClass>::initialize_rendering(round, sample_count)
     );
 
     if (bypass != nullptr) {
@@ -175,11 +176,12 @@ Sample const* const* Reverb<InputSignalProducerClass>::initialize_rendering(
 
 template<class InputSignalProducerClass>
 void Reverb<InputSignalProducerClass>::render(
-        Integer const round,
-        Integer const first_sample_index,
-        Integer const last_sample_index,
-        Sample** buffer
-) noexcept {
+    Integer const round,
+    Integer const first_sample_index,
+    Integer const last_sample_index,
+    Sample** buffer
+) noexcept
+{
     if (!this->is_dry_only()) {
         for (Integer c = 0; c != this->channels; ++c) {
             Sample* const out = buffer[c];

@@ -187,11 +187,12 @@ inline std::string Serializer::serialize(Synth const* synth)
 
 
 inline void Serializer::append_line(
-        std::string& text,
-        std::string const& name,
-        char const* separator,
-        Number const number
-) {
+    std::string& text,
+    std::string const& name,
+    char const* separator,
+    Number const number
+)
+{
     /*
     std::to_chars() is locale-free, and in fixed notation with a precision it gives the same
     correctly rounded digits as the "%.15f" printf format.
@@ -256,10 +257,11 @@ inline Serializer::Collector::Collector(std::vector<Synth::Message>& messages) n
 
 
 inline bool Serializer::collect(
-        Synth const* synth,
-        std::string const& text,
-        std::vector<Synth::Message>& messages
-) {
+    Synth const* synth,
+    std::string const& text,
+    std::vector<Synth::Message>& messages
+)
+{
     Collector collector(messages);
 
     messages.clear();
@@ -336,11 +338,10 @@ void Serializer::reset_all_params_to_default(Synth* synth, DrainFunction& drain)
 inline std::size_t Serializer::skip_byte_order_mark(std::string const& text) noexcept
 {
     return (
-        text.size() >= 3
-        && text[0] == '\xef'
-        && text[1] == '\xbb'
-        && text[2] == '\xbf'
-    ) ? 3 : 0;
+               text.size() >= 3 && text[0] == '\xef' && text[1] == '\xbb' && text[2] == '\xbf'
+           )
+        ? 3
+        : 0;
 }
 
 
@@ -471,11 +472,7 @@ void Serializer::process_line(Synth* synth, std::string const& line, DrainFuncti
     }
 
     if (
-            !parse_param_name(it, end, param_name)
-            || !parse_suffix(it, end, suffix)
-            || !parse_equal_sign(it, end)
-            || !parse_number(it, end, number)
-            || !skipping_remaining_whitespace_or_comment_reaches_the_end(it, end)
+        !parse_param_name(it, end, param_name) || !parse_suffix(it, end, suffix) || !parse_equal_sign(it, end) || !parse_number(it, end, number) || !skipping_remaining_whitespace_or_comment_reaches_the_end(it, end)
     ) {
         return;
     }
@@ -577,7 +574,7 @@ inline Number Serializer::as_written(Number const ratio)
     std::string line;
 
     append_line(line, "", "", ratio);
-    line.resize(line.size() - 2);  /* the line break */
+    line.resize(line.size() - 2); /* the line break */
 
     return to_number(line);
 }
@@ -634,9 +631,10 @@ inline bool Serializer::is_at_least_one(std::string const& number) noexcept
 
 
 inline bool Serializer::skipping_remaining_whitespace_or_comment_reaches_the_end(
-        Position& it,
-        Position const& end
-) noexcept {
+    Position& it,
+    Position const& end
+) noexcept
+{
     skip_whitespace(it, end);
 
     return it == end || is_comment_leader(*it);

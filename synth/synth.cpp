@@ -14,12 +14,12 @@ namespace QUIRN
 
 Synth::OwnFloatParam::OwnFloatParam(ParamId const param_id) noexcept
     : FloatParam(
-        ParamTable::row(param_id).name,
-        ParamTable::row(param_id).min_value,
-        ParamTable::row(param_id).max_value,
-        ParamTable::row(param_id).default_value,
-        ParamTable::row(param_id).round_to
-    )
+          ParamTable::row(param_id).name,
+          ParamTable::row(param_id).min_value,
+          ParamTable::row(param_id).max_value,
+          ParamTable::row(param_id).default_value,
+          ParamTable::row(param_id).round_to
+      )
 {
 }
 
@@ -32,30 +32,30 @@ Synth::ModeParam::ModeParam(std::string const& name) noexcept
 
 Synth::Message::Message() noexcept
     : type(INVALID_MESSAGE_TYPE),
-    param_id(PARAM_ID_COUNT),
-    number_param(0.0),
-    byte_param(0)
+      param_id(PARAM_ID_COUNT),
+      number_param(0.0),
+      byte_param(0)
 {
 }
 
 
 Synth::Message::Message(
-        MessageType const type,
-        ParamId const param_id,
-        Number const number_param,
-        Byte const byte_param
+    MessageType const type,
+    ParamId const param_id,
+    Number const number_param,
+    Byte const byte_param
 ) noexcept
     : type(type),
-    param_id(param_id),
-    number_param(number_param),
-    byte_param(byte_param)
+      param_id(param_id),
+      number_param(number_param),
+      byte_param(byte_param)
 {
 }
 
 
 Synth::SingleProducerSingleConsumerMessageQueue::SingleProducerSingleConsumerMessageQueue() noexcept
     : next_push(0),
-    next_pop(0)
+      next_pop(0)
 {
 }
 
@@ -67,8 +67,9 @@ bool Synth::SingleProducerSingleConsumerMessageQueue::is_lock_free() const noexc
 
 
 std::size_t Synth::SingleProducerSingleConsumerMessageQueue::advance(
-        std::size_t const index
-) noexcept {
+    std::size_t const index
+) noexcept
+{
     return (index + 1) & SIZE_MASK;
 }
 
@@ -114,19 +115,19 @@ std::size_t Synth::SingleProducerSingleConsumerMessageQueue::size() const noexce
 
 
 Synth::Bus::Bus(
-        Integer const channels,
-        Modulator** modulators,
-        Carrier** carriers,
-        Integer const polyphony,
-        FloatParam& modulator_add_volume
+    Integer const channels,
+    Modulator** modulators,
+    Carrier** carriers,
+    Integer const polyphony,
+    FloatParam& modulator_add_volume
 ) noexcept
     : SignalProducer(channels, 0),
-    polyphony(std::min(polyphony, POLYPHONY)),
-    modulators(modulators),
-    carriers(carriers),
-    modulator_add_volume(modulator_add_volume),
-    modulator_add_volume_buffer(nullptr),
-    is_silent(true)
+      polyphony(std::min(polyphony, POLYPHONY)),
+      modulators(modulators),
+      carriers(carriers),
+      modulator_add_volume(modulator_add_volume),
+      modulator_add_volume_buffer(nullptr),
+      is_silent(true)
 {
     for (Integer i = 0; i != POLYPHONY; ++i) {
         modulator_buffers[i] = nullptr;
@@ -138,9 +139,10 @@ Synth::Bus::Bus(
 
 
 Sample const* const* Synth::Bus::initialize_rendering(
-        Integer const round,
-        Integer const sample_count
-) noexcept {
+    Integer const round,
+    Integer const sample_count
+) noexcept
+{
     is_silent = true;
 
     for (Integer i = 0; i != polyphony; ++i) {
@@ -174,11 +176,12 @@ Sample const* const* Synth::Bus::initialize_rendering(
 
 
 void Synth::Bus::render(
-        Integer const round,
-        Integer const first_sample_index,
-        Integer const last_sample_index,
-        Sample** buffer
-) noexcept {
+    Integer const round,
+    Integer const first_sample_index,
+    Integer const last_sample_index,
+    Sample** buffer
+) noexcept
+{
     render_silence(round, first_sample_index, last_sample_index, buffer);
 
     if (is_silent) {
@@ -191,11 +194,12 @@ void Synth::Bus::render(
 
 
 void Synth::Bus::mix_modulators(
-        Integer const,
-        Integer const first_sample_index,
-        Integer const last_sample_index,
-        Sample** buffer
-) const noexcept {
+    Integer const,
+    Integer const first_sample_index,
+    Integer const last_sample_index,
+    Sample** buffer
+) const noexcept
+{
     Sample const* const volumes = modulator_add_volume_buffer;
     Number const volume = volumes == nullptr ? modulator_add_volume.get_value() : 0.0;
 
@@ -229,11 +233,12 @@ void Synth::Bus::mix_modulators(
 
 
 void Synth::Bus::mix_carriers(
-        Integer const,
-        Integer const first_sample_index,
-        Integer const last_sample_index,
-        Sample** buffer
-) const noexcept {
+    Integer const,
+    Integer const first_sample_index,
+    Integer const last_sample_index,
+    Sample** buffer
+) const noexcept
+{
     for (Integer v = 0; v != polyphony; ++v) {
         if (!carriers_on[v]) {
             continue;
@@ -255,7 +260,7 @@ void Synth::Bus::mix_carriers(
 
 Synth::ParamIdHashTable::Entry::Entry() noexcept
     : next(nullptr),
-    param_id(PARAM_ID_COUNT)
+      param_id(PARAM_ID_COUNT)
 {
     std::fill_n(name, NAME_SIZE, '\x00');
 }
@@ -325,11 +330,12 @@ Integer Synth::ParamIdHashTable::hash(char const* name) noexcept
 
 
 void Synth::ParamIdHashTable::lookup(
-        char const* name,
-        Entry const** root,
-        Entry const** parent,
-        Entry const** entry
-) const noexcept {
+    char const* name,
+    Entry const** root,
+    Entry const** parent,
+    Entry const** entry
+) const noexcept
+{
     Entry const* current = &entries[hash(name)];
 
     *root = current;
@@ -386,10 +392,11 @@ Synth::ParamId Synth::ParamIdHashTable::lookup(char const* name) const noexcept
 
 
 void Synth::ParamIdHashTable::get_statistics(
-        Integer& max_collisions,
-        Number& avg_collisions,
-        Number& avg_bucket_size
-) const noexcept {
+    Integer& max_collisions,
+    Number& avg_collisions,
+    Number& avg_bucket_size
+) const noexcept
+{
     Integer collision_buckets = 0;
     Integer collision_entries = 0;
     Integer non_empty_buckets = 0;
@@ -428,12 +435,7 @@ void Synth::ParamIdHashTable::get_statistics(
 bool Synth::is_supported_midi_controller(Byte const controller) noexcept
 {
     return (
-        (controller >= 1 && controller <= 5)
-        || (controller >= 7 && controller <= 31)
-        || (controller >= 70 && controller <= 79)
-        || (controller >= 84 && controller <= 87)
-        || (controller >= 89 && controller <= 95)
-        || (controller >= 102 && controller <= 119)
+        (controller >= 1 && controller <= 5) || (controller >= 7 && controller <= 31) || (controller >= 70 && controller <= 79) || (controller >= 84 && controller <= 87) || (controller >= 89 && controller <= 95) || (controller >= 102 && controller <= 119)
     );
 }
 
@@ -477,10 +479,11 @@ std::string Synth::get_param_name(ParamId const param_id)
 
 
 void Synth::get_param_id_hash_table_statistics(
-        Integer& max_collisions,
-        Number& avg_collisions,
-        Number& avg_bucket_size
-) noexcept {
+    Integer& max_collisions,
+    Number& avg_collisions,
+    Number& avg_bucket_size
+) noexcept
+{
     param_id_hash_table().get_statistics(max_collisions, avg_collisions, avg_bucket_size);
 }
 
@@ -492,23 +495,23 @@ the effects chain, 32 voices, 60 flexible controller parameters, 60 envelope par
 */
 Synth::Synth()
     : SignalProducer(2, 225),
-    mode(ParamTable::row(MODE).name),
-    modulator_add_volume(MIX),
-    phase_modulation_level(PM),
-    frequency_modulation_level(FM),
-    amplitude_modulation_level(AM),
-    modulation_level_placeholder("", 0.0, 0.0, 0.0),
-    modulator_params("M"),
-    carrier_params("C"),
-    pitch_wheel(),
-    note(),
-    velocity(),
-    message_queue(),
-    bus(2, modulators, carriers, POLYPHONY, modulator_add_volume),
-    effects("E", bus),
-    raw_output(nullptr),
-    next_voice(0),
-    previous_note(MIDI_NOTES)
+      mode(ParamTable::row(MODE).name),
+      modulator_add_volume(MIX),
+      phase_modulation_level(PM),
+      frequency_modulation_level(FM),
+      amplitude_modulation_level(AM),
+      modulation_level_placeholder("", 0.0, 0.0, 0.0),
+      modulator_params("M"),
+      carrier_params("C"),
+      pitch_wheel(),
+      note(),
+      velocity(),
+      message_queue(),
+      bus(2, modulators, carriers, POLYPHONY, modulator_add_volume),
+      effects("E", bus),
+      raw_output(nullptr),
+      next_voice(0),
+      previous_note(MIDI_NOTES)
 {
     for (Integer i = 0; i != BIQUAD_FILTER_SHARED_CACHES; ++i) {
         biquad_filter_shared_caches[i] = new BiquadFilterSharedCache();
@@ -771,9 +774,7 @@ void Synth::create_voices()
 void Synth::create_midi_controllers()
 {
     for (Integer i = 0; i != MIDI_CONTROLLERS; ++i) {
-        midi_controllers[i] = (
-            is_supported_midi_controller((Byte)i) ? new MidiController() : nullptr
-        );
+        midi_controllers[i] = (is_supported_midi_controller((Byte)i) ? new MidiController() : nullptr);
     }
 }
 
@@ -870,11 +871,12 @@ bool Synth::is_lock_free() const noexcept
 
 
 bool Synth::push_message(
-        MessageType const type,
-        ParamId const param_id,
-        Number const number_param,
-        Byte const byte_param
-) noexcept {
+    MessageType const type,
+    ParamId const param_id,
+    Number const number_param,
+    Byte const byte_param
+) noexcept
+{
     return message_queue.push(Message(type, param_id, number_param, byte_param));
 }
 
@@ -1027,10 +1029,14 @@ void Synth::bind_controller(ParamId const param_id, Byte const controller_id) no
 MidiController* Synth::find_midi_controller(Byte const controller_id) noexcept
 {
     switch (controller_id) {
-        case PITCH_WHEEL_CONTROLLER: return &pitch_wheel;
-        case NOTE_CONTROLLER: return &note;
-        case VELOCITY_CONTROLLER: return &velocity;
-        default: break;
+        case PITCH_WHEEL_CONTROLLER:
+            return &pitch_wheel;
+        case NOTE_CONTROLLER:
+            return &note;
+        case VELOCITY_CONTROLLER:
+            return &velocity;
+        default:
+            break;
     }
 
     return controller_id < MIDI_CONTROLLERS ? midi_controllers[controller_id] : nullptr;
@@ -1074,9 +1080,7 @@ void Synth::assign_controller_to_float_param(ParamId const param_id, Byte const 
 
 void Synth::assign_controller_to_param(ParamId const param_id, Byte const controller_id) noexcept
 {
-    MidiController const* const midi_controller = (
-        controller_id <= VELOCITY_CONTROLLER ? find_midi_controller(controller_id) : nullptr
-    );
+    MidiController const* const midi_controller = (controller_id <= VELOCITY_CONTROLLER ? find_midi_controller(controller_id) : nullptr);
 
     get_discrete_param(param_id)->set_midi_controller(midi_controller);
 }
@@ -1137,9 +1141,10 @@ Number Synth::get_param_max_value(ParamId const param_id) const noexcept
 
 
 Number Synth::float_param_ratio_to_display_value(
-        ParamId const param_id,
-        Number const ratio
-) const noexcept {
+    ParamId const param_id,
+    Number const ratio
+) const noexcept
+{
     if ((unsigned int)param_id >= (unsigned int)FLOAT_PARAMS) {
         return 0.0;
     }
@@ -1153,12 +1158,12 @@ Number Synth::float_param_ratio_to_display_value(
 
 
 Byte Synth::int_param_ratio_to_display_value(
-        ParamId const param_id,
-        Number const ratio
-) const noexcept {
+    ParamId const param_id,
+    Number const ratio
+) const noexcept
+{
     if (
-            (unsigned int)param_id < (unsigned int)FLOAT_PARAMS
-            || (unsigned int)param_id >= (unsigned int)PARAM_ID_COUNT
+        (unsigned int)param_id < (unsigned int)FLOAT_PARAMS || (unsigned int)param_id >= (unsigned int)PARAM_ID_COUNT
     ) {
         return 0;
     }
@@ -1192,11 +1197,12 @@ Byte Synth::get_mode() const noexcept
 
 
 void Synth::note_on(
-        Seconds const time_offset,
-        Midi::Channel const channel,
-        Midi::Note const note,
-        Number const velocity
-) noexcept {
+    Seconds const time_offset,
+    Midi::Channel const channel,
+    Midi::Note const note,
+    Number const velocity
+) noexcept
+{
     if (channel >= MIDI_CHANNELS || note >= MIDI_NOTES) {
         return;
     }
@@ -1249,11 +1255,12 @@ void Synth::note_on(
 
 
 void Synth::note_off(
-        Seconds const time_offset,
-        Midi::Channel const channel,
-        Midi::Note const note,
-        Number const velocity
-) noexcept {
+    Seconds const time_offset,
+    Midi::Channel const channel,
+    Midi::Note const note,
+    Number const velocity
+) noexcept
+{
     if (channel >= MIDI_CHANNELS || note >= MIDI_NOTES) {
         return;
     }
@@ -1274,11 +1281,12 @@ void Synth::note_off(
 
 
 void Synth::aftertouch(
-        Seconds const time_offset,
-        Midi::Channel const channel,
-        Midi::Note const note,
-        Number const
-) noexcept {
+    Seconds const time_offset,
+    Midi::Channel const channel,
+    Midi::Note const note,
+    Number const
+) noexcept
+{
     if (channel >= MIDI_CHANNELS || note >= MIDI_NOTES) {
         return;
     }
@@ -1288,20 +1296,22 @@ void Synth::aftertouch(
 
 
 void Synth::pitch_wheel_change(
-        Seconds const time_offset,
-        Midi::Channel const,
-        Number const value
-) noexcept {
+    Seconds const time_offset,
+    Midi::Channel const,
+    Number const value
+) noexcept
+{
     pitch_wheel.change(time_offset, clamp_ratio(value));
 }
 
 
 void Synth::control_change(
-        Seconds const time_offset,
-        Midi::Channel const,
-        Midi::Controller const controller,
-        Number const value
-) noexcept {
+    Seconds const time_offset,
+    Midi::Channel const,
+    Midi::Controller const controller,
+    Number const value
+) noexcept
+{
     if (!is_supported_midi_controller(controller)) {
         return;
     }
@@ -1389,9 +1399,10 @@ void Synth::suspend() noexcept
 
 
 Sample const* const* Synth::generate_samples(
-        Integer const round,
-        Integer const sample_count
-) noexcept {
+    Integer const round,
+    Integer const sample_count
+) noexcept
+{
     /*
     Decaying filter and delay tails would otherwise end in subnormal numbers, which cost many
     times more per operation: flush them to zero while rendering; the scope gives the host its
@@ -1404,13 +1415,14 @@ Sample const* const* Synth::generate_samples(
 
 
 Sample const* const* Synth::initialize_rendering(
-        Integer const round,
-        Integer const sample_count
-) noexcept {
+    Integer const round,
+    Integer const sample_count
+) noexcept
+{
     process_messages();
 
     /* Pulls the whole chain: reverb, echo, filters, distortions, the bus and the voices. */
-    raw_output = SignalProducer::produce< Effects::Effects<Bus> >(&effects, round, sample_count);
+    raw_output = SignalProducer::produce<Effects::Effects<Bus>>(&effects, round, sample_count);
 
     /*
     Parameters and LFOs that nothing rendered in this round still advance, by the round's own
@@ -1478,11 +1490,12 @@ Sample Synth::clamp_output(Sample const sample) noexcept
 
 
 void Synth::render(
-        Integer const,
-        Integer const first_sample_index,
-        Integer const last_sample_index,
-        Sample** buffer
-) noexcept {
+    Integer const,
+    Integer const first_sample_index,
+    Integer const last_sample_index,
+    Sample** buffer
+) noexcept
+{
     for (Integer c = 0; c != channels; ++c) {
         Sample const* const in = raw_output[c];
         Sample* const out = buffer[c];

@@ -126,7 +126,7 @@ class Synth : public Midi::EventHandler, public SignalProducer, public SynthIden
         /// Sums the 16 modulator voices, scaled by "MIX", and the 16 carrier voices.
         class Bus : public SignalProducer
         {
-            friend class SignalProducer;
+                friend class SignalProducer;
 
             public:
                 Bus(

@@ -125,7 +125,7 @@ class Voice : public SignalProducer
         /// Applies the volume and the note's velocity factor to filter_2's mono output.
         class VolumeApplier : public Filter<Filter2>
         {
-            friend class SignalProducer;
+                friend class SignalProducer;
 
             public:
                 VolumeApplier(Filter2& input, FloatParam& volume, double const& velocity) noexcept;
@@ -245,34 +245,34 @@ class Voice : public SignalProducer
 template<class ModulatorSignalProducerClass>
 Voice<ModulatorSignalProducerClass>::Params::Params(std::string const& name)
     : waveform(name + "WAV"),
-    amplitude(name + "AMP", 0.0, 1.0, 0.75),
-    velocity_sensitivity(name + "VS", 0.0, 2.0, 1.0),
-    folding(name + "FLD", 0.0, 5.5, 0.0),
-    portamento_length(name + "PRT", 0.0, 3.0, 0.0),
-    portamento_depth(name + "PRD", -2400.0, 2400.0, 0.0),
-    detune(name + "DTN", -4800.0, 4800.0, 0.0, 100.0),
-    fine_detune(name + "FIN", -1200.0, 1200.0, 0.0),
-    width(name + "WID", -1.0, 1.0, 0.0),
-    panning(name + "PAN", -1.0, 1.0, 0.0),
-    volume(name + "VOL", 0.0, 1.0, 0.33),
-    harmonic_0(name + "C1", -1.0, 1.0, 0.0),
-    harmonic_1(name + "C2", -1.0, 1.0, 0.0),
-    harmonic_2(name + "C3", -1.0, 1.0, 0.0),
-    harmonic_3(name + "C4", -1.0, 1.0, 0.0),
-    harmonic_4(name + "C5", -1.0, 1.0, 0.0),
-    harmonic_5(name + "C6", -1.0, 1.0, 0.0),
-    harmonic_6(name + "C7", -1.0, 1.0, 0.0),
-    harmonic_7(name + "C8", -1.0, 1.0, 0.0),
-    harmonic_8(name + "C9", -1.0, 1.0, 0.0),
-    harmonic_9(name + "C10", -1.0, 1.0, 0.0),
-    filter_1_type(name + "F1TYP"),
-    filter_1_frequency(name + "F1FRQ", 1.0, 24000.0, 24000.0),
-    filter_1_q(name + "F1Q", 0.0, 30.0, 1.0),
-    filter_1_gain(name + "F1G", -48.0, 24.0, 0.0),
-    filter_2_type(name + "F2TYP"),
-    filter_2_frequency(name + "F2FRQ", 1.0, 24000.0, 24000.0),
-    filter_2_q(name + "F2Q", 0.0, 30.0, 1.0),
-    filter_2_gain(name + "F2G", -48.0, 24.0, 0.0)
+      amplitude(name + "AMP", 0.0, 1.0, 0.75),
+      velocity_sensitivity(name + "VS", 0.0, 2.0, 1.0),
+      folding(name + "FLD", 0.0, 5.5, 0.0),
+      portamento_length(name + "PRT", 0.0, 3.0, 0.0),
+      portamento_depth(name + "PRD", -2400.0, 2400.0, 0.0),
+      detune(name + "DTN", -4800.0, 4800.0, 0.0, 100.0),
+      fine_detune(name + "FIN", -1200.0, 1200.0, 0.0),
+      width(name + "WID", -1.0, 1.0, 0.0),
+      panning(name + "PAN", -1.0, 1.0, 0.0),
+      volume(name + "VOL", 0.0, 1.0, 0.33),
+      harmonic_0(name + "C1", -1.0, 1.0, 0.0),
+      harmonic_1(name + "C2", -1.0, 1.0, 0.0),
+      harmonic_2(name + "C3", -1.0, 1.0, 0.0),
+      harmonic_3(name + "C4", -1.0, 1.0, 0.0),
+      harmonic_4(name + "C5", -1.0, 1.0, 0.0),
+      harmonic_5(name + "C6", -1.0, 1.0, 0.0),
+      harmonic_6(name + "C7", -1.0, 1.0, 0.0),
+      harmonic_7(name + "C8", -1.0, 1.0, 0.0),
+      harmonic_8(name + "C9", -1.0, 1.0, 0.0),
+      harmonic_9(name + "C10", -1.0, 1.0, 0.0),
+      filter_1_type(name + "F1TYP"),
+      filter_1_frequency(name + "F1FRQ", 1.0, 24000.0, 24000.0),
+      filter_1_q(name + "F1Q", 0.0, 30.0, 1.0),
+      filter_1_gain(name + "F1G", -48.0, 24.0, 0.0),
+      filter_2_type(name + "F2TYP"),
+      filter_2_frequency(name + "F2FRQ", 1.0, 24000.0, 24000.0),
+      filter_2_q(name + "F2Q", 0.0, 30.0, 1.0),
+      filter_2_gain(name + "F2G", -48.0, 24.0, 0.0)
 {
 }
 
@@ -295,24 +295,25 @@ void Voice<ModulatorSignalProducerClass>::Params::PanningMemo::set_size(Integer 
 
 template<class ModulatorSignalProducerClass>
 Voice<ModulatorSignalProducerClass>::VolumeApplier::VolumeApplier(
-        Filter2& input,
-        FloatParam& volume,
-        double const& velocity
+    Filter2& input,
+    FloatParam& volume,
+    double const& velocity
 ) noexcept
     : Filter<Filter2>(input, 0),
-    volume(volume),
-    velocity(velocity),
-    volume_buffer(nullptr),
-    volume_value(0.0)
+      volume(volume),
+      velocity(velocity),
+      volume_buffer(nullptr),
+      volume_value(0.0)
 {
 }
 
 
 template<class ModulatorSignalProducerClass>
 Sample const* const* Voice<ModulatorSignalProducerClass>::VolumeApplier::initialize_rendering(
-        Integer const round,
-        Integer const sample_count
-) noexcept {
+    Integer const round,
+    Integer const sample_count
+) noexcept
+{
     this->input_buffer = SignalProducer::produce<Filter2>(&this->input, round, sample_count);
     volume_buffer = FloatParam::produce_if_not_constant<FloatParam>(&volume, round, sample_count);
 
@@ -326,11 +327,12 @@ Sample const* const* Voice<ModulatorSignalProducerClass>::VolumeApplier::initial
 
 template<class ModulatorSignalProducerClass>
 void Voice<ModulatorSignalProducerClass>::VolumeApplier::render(
-        Integer const,
-        Integer const first_sample_index,
-        Integer const last_sample_index,
-        Sample** buffer
-) noexcept {
+    Integer const,
+    Integer const first_sample_index,
+    Integer const last_sample_index,
+    Sample** buffer
+) noexcept
+{
     Integer const channels = this->get_channels();
     Sample const* const* const input = this->input_buffer;
 
@@ -363,72 +365,72 @@ void Voice<ModulatorSignalProducerClass>::VolumeApplier::render(
 
 template<class ModulatorSignalProducerClass>
 Voice<ModulatorSignalProducerClass>::Voice(
-        Frequency const* frequencies,
-        Midi::Note const notes,
-        Params& param_leaders,
-        BiquadFilterSharedCache* filter_1_shared_cache,
-        BiquadFilterSharedCache* filter_2_shared_cache,
-        ModulatorSignalProducerClass* modulator,
-        FloatParam& amplitude_modulation_level_leader,
-        FloatParam& frequency_modulation_level_leader,
-        FloatParam& phase_modulation_level_leader
+    Frequency const* frequencies,
+    Midi::Note const notes,
+    Params& param_leaders,
+    BiquadFilterSharedCache* filter_1_shared_cache,
+    BiquadFilterSharedCache* filter_2_shared_cache,
+    ModulatorSignalProducerClass* modulator,
+    FloatParam& amplitude_modulation_level_leader,
+    FloatParam& frequency_modulation_level_leader,
+    FloatParam& phase_modulation_level_leader
 ) noexcept
     : SignalProducer(2, 10),
-    notes(notes),
-    param_leaders(param_leaders),
-    oscillator(
-        param_leaders.waveform,
-        param_leaders.amplitude,
-        param_leaders.detune,
-        param_leaders.fine_detune,
-        param_leaders.harmonic_0,
-        param_leaders.harmonic_1,
-        param_leaders.harmonic_2,
-        param_leaders.harmonic_3,
-        param_leaders.harmonic_4,
-        param_leaders.harmonic_5,
-        param_leaders.harmonic_6,
-        param_leaders.harmonic_7,
-        param_leaders.harmonic_8,
-        param_leaders.harmonic_9,
-        modulator,
-        amplitude_modulation_level_leader,
-        frequency_modulation_level_leader,
-        phase_modulation_level_leader
-    ),
-    filter_1(
-        oscillator,
-        param_leaders.filter_1_type,
-        param_leaders.filter_1_frequency,
-        param_leaders.filter_1_q,
-        param_leaders.filter_1_gain,
-        filter_1_shared_cache
-    ),
-    wavefolder(filter_1, param_leaders.folding),
-    filter_2(
-        wavefolder,
-        param_leaders.filter_2_type,
-        param_leaders.filter_2_frequency,
-        param_leaders.filter_2_q,
-        param_leaders.filter_2_gain,
-        filter_2_shared_cache
-    ),
-    velocity_sensitivity(param_leaders.velocity_sensitivity),
-    portamento_length(param_leaders.portamento_length),
-    portamento_depth(param_leaders.portamento_depth),
-    panning(param_leaders.panning),
-    volume(param_leaders.volume),
-    volume_applier(filter_2, volume, velocity),
-    volume_applier_buffer(nullptr),
-    panning_buffer(nullptr),
-    frequencies(frequencies),
-    velocity(1.0),
-    panning_value(0.0),
-    note_panning(0.0),
-    state(OFF),
-    note(0),
-    has_modulator(modulator != nullptr),
-    modulation_out(volume_applier)
+      notes(notes),
+      param_leaders(param_leaders),
+      oscillator(
+          param_leaders.waveform,
+          param_leaders.amplitude,
+          param_leaders.detune,
+          param_leaders.fine_detune,
+          param_leaders.harmonic_0,
+          param_leaders.harmonic_1,
+          param_leaders.harmonic_2,
+          param_leaders.harmonic_3,
+          param_leaders.harmonic_4,
+          param_leaders.harmonic_5,
+          param_leaders.harmonic_6,
+          param_leaders.harmonic_7,
+          param_leaders.harmonic_8,
+          param_leaders.harmonic_9,
+          modulator,
+          amplitude_modulation_level_leader,
+          frequency_modulation_level_leader,
+          phase_modulation_level_leader
+      ),
+      filter_1(
+          oscillator,
+          param_leaders.filter_1_type,
+          param_leaders.filter_1_frequency,
+          param_leaders.filter_1_q,
+          param_leaders.filter_1_gain,
+          filter_1_shared_cache
+      ),
+      wavefolder(filter_1, param_leaders.folding),
+      filter_2(
+          wavefolder,
+          param_leaders.filter_2_type,
+          param_leaders.filter_2_frequency,
+          param_leaders.filter_2_q,
+          param_leaders.filter_2_gain,
+          filter_2_shared_cache
+      ),
+      velocity_sensitivity(param_leaders.velocity_sensitivity),
+      portamento_length(param_leaders.portamento_length),
+      portamento_depth(param_leaders.portamento_depth),
+      panning(param_leaders.panning),
+      volume(param_leaders.volume),
+      volume_applier(filter_2, volume, velocity),
+      volume_applier_buffer(nullptr),
+      panning_buffer(nullptr),
+      frequencies(frequencies),
+      velocity(1.0),
+      panning_value(0.0),
+      note_panning(0.0),
+      state(OFF),
+      note(0),
+      has_modulator(modulator != nullptr),
+      modulation_out(volume_applier)
 {
     register_child(velocity_sensitivity);
     register_child(portamento_length);
@@ -466,11 +468,12 @@ bool Voice<ModulatorSignalProducerClass>::is_free_at(Seconds const time_offset) 
 
 template<class ModulatorSignalProducerClass>
 void Voice<ModulatorSignalProducerClass>::note_on(
-        Seconds const time_offset,
-        Midi::Note const note,
-        Number const velocity,
-        Midi::Note const previous_note
-) noexcept {
+    Seconds const time_offset,
+    Midi::Note const note,
+    Number const velocity,
+    Midi::Note const previous_note
+) noexcept
+{
     if (state == ON || note >= notes) {
         return;
     }
@@ -529,10 +532,11 @@ Number Voice<ModulatorSignalProducerClass>::compute_note_panning(Midi::Note cons
 
 template<class ModulatorSignalProducerClass>
 void Voice<ModulatorSignalProducerClass>::start_frequency(
-        Seconds const time_offset,
-        Midi::Note const note,
-        Midi::Note const previous_note
-) noexcept {
+    Seconds const time_offset,
+    Midi::Note const note,
+    Midi::Note const previous_note
+) noexcept
+{
     constexpr Number LN_2_OVER_1200 = 0.6931471805599453 / 1200.0;
 
     Seconds const glide_length = portamento_length.get_value();
@@ -547,11 +551,7 @@ void Voice<ModulatorSignalProducerClass>::start_frequency(
 
     if (glide_length > sampling_period) {
         Number const depth = portamento_depth.get_value();
-        Frequency const start = (
-            std::fabs(depth) < 0.01
-                ? frequencies[previous_note]
-                : target * std::exp(depth * LN_2_OVER_1200)
-        );
+        Frequency const start = (std::fabs(depth) < 0.01 ? frequencies[previous_note] : target * std::exp(depth * LN_2_OVER_1200));
 
         oscillator.frequency.schedule_value(time_offset, start);
         oscillator.frequency.schedule_linear_ramp(glide_length, target);
@@ -597,10 +597,11 @@ void Voice<ModulatorSignalProducerClass>::start_envelopes(Seconds const time_off
 
 template<class ModulatorSignalProducerClass>
 void Voice<ModulatorSignalProducerClass>::note_off(
-        Seconds const time_offset,
-        Midi::Note const,
-        Number const
-) noexcept {
+    Seconds const time_offset,
+    Midi::Note const,
+    Number const
+) noexcept
+{
     if (state != ON) {
         return;
     }
@@ -674,9 +675,10 @@ void Voice<ModulatorSignalProducerClass>::set_block_size(Integer const new_block
 
 template<class ModulatorSignalProducerClass>
 Sample const* const* Voice<ModulatorSignalProducerClass>::initialize_rendering(
-        Integer const round,
-        Integer const sample_count
-) noexcept {
+    Integer const round,
+    Integer const sample_count
+) noexcept
+{
     volume_applier_buffer = SignalProducer::produce<VolumeApplier>(&volume_applier, round, sample_count)[0];
     panning_buffer = FloatParam::produce_if_not_constant<FloatParam>(&panning, round, sample_count);
 
@@ -702,11 +704,12 @@ Number Voice<ModulatorSignalProducerClass>::clamp_panning(Number const panning) 
 
 template<class ModulatorSignalProducerClass>
 void Voice<ModulatorSignalProducerClass>::render(
-        Integer const,
-        Integer const first_sample_index,
-        Integer const last_sample_index,
-        Sample** buffer
-) noexcept {
+    Integer const,
+    Integer const first_sample_index,
+    Integer const last_sample_index,
+    Sample** buffer
+) noexcept
+{
     Sample const* const mono = volume_applier_buffer;
     Sample* const left = buffer[0];
     Sample* const right = buffer[1];

@@ -11,7 +11,8 @@ using namespace Steinberg;
 using namespace Steinberg::Vst;
 
 
-AudioEffect::AudioEffect() : process_context_requirements(0)
+AudioEffect::AudioEffect()
+    : process_context_requirements(0)
 {
     processSetup.maxSamplesPerBlock = 1024;
     processSetup.processMode = kRealtime;
@@ -21,11 +22,12 @@ AudioEffect::AudioEffect() : process_context_requirements(0)
 
 
 AudioBus* AudioEffect::addAudioInput(
-        TChar const* name,
-        SpeakerArrangement arrangement,
-        BusType bus_type,
-        int32 flags
-) {
+    TChar const* name,
+    SpeakerArrangement arrangement,
+    BusType bus_type,
+    int32 flags
+)
+{
     AudioBus* const bus = new AudioBus(name, bus_type, flags, arrangement);
     audioInputs.push_back(IPtr<Vst::Bus>(bus, false));
 
@@ -34,11 +36,12 @@ AudioBus* AudioEffect::addAudioInput(
 
 
 AudioBus* AudioEffect::addAudioOutput(
-        TChar const* name,
-        SpeakerArrangement arrangement,
-        BusType bus_type,
-        int32 flags
-) {
+    TChar const* name,
+    SpeakerArrangement arrangement,
+    BusType bus_type,
+    int32 flags
+)
+{
     AudioBus* const bus = new AudioBus(name, bus_type, flags, arrangement);
     audioOutputs.push_back(IPtr<Vst::Bus>(bus, false));
 
@@ -47,11 +50,12 @@ AudioBus* AudioEffect::addAudioOutput(
 
 
 EventBus* AudioEffect::addEventInput(
-        TChar const* name,
-        int32 channels,
-        BusType bus_type,
-        int32 flags
-) {
+    TChar const* name,
+    int32 channels,
+    BusType bus_type,
+    int32 flags
+)
+{
     EventBus* const bus = new EventBus(name, bus_type, flags, channels);
     eventInputs.push_back(IPtr<Vst::Bus>(bus, false));
 
@@ -60,11 +64,12 @@ EventBus* AudioEffect::addEventInput(
 
 
 EventBus* AudioEffect::addEventOutput(
-        TChar const* name,
-        int32 channels,
-        BusType bus_type,
-        int32 flags
-) {
+    TChar const* name,
+    int32 channels,
+    BusType bus_type,
+    int32 flags
+)
+{
     EventBus* const bus = new EventBus(name, bus_type, flags, channels);
     eventOutputs.push_back(IPtr<Vst::Bus>(bus, false));
 
@@ -73,19 +78,15 @@ EventBus* AudioEffect::addEventOutput(
 
 
 tresult PLUGIN_API AudioEffect::setBusArrangements(
-        SpeakerArrangement* inputs,
-        int32 number_of_inputs,
-        SpeakerArrangement* outputs,
-        int32 number_of_outputs
-) {
+    SpeakerArrangement* inputs,
+    int32 number_of_inputs,
+    SpeakerArrangement* outputs,
+    int32 number_of_outputs
+)
+{
     /* The counts must match the busses, and every arrangement is taken as it comes. */
     if (
-            number_of_inputs < 0
-            || number_of_outputs < 0
-            || (number_of_inputs > 0 && inputs == nullptr)
-            || (number_of_outputs > 0 && outputs == nullptr)
-            || number_of_inputs != (int32)audioInputs.size()
-            || number_of_outputs != (int32)audioOutputs.size()
+        number_of_inputs < 0 || number_of_outputs < 0 || (number_of_inputs > 0 && inputs == nullptr) || (number_of_outputs > 0 && outputs == nullptr) || number_of_inputs != (int32)audioInputs.size() || number_of_outputs != (int32)audioOutputs.size()
     ) {
         return kResultFalse;
     }
@@ -103,10 +104,11 @@ tresult PLUGIN_API AudioEffect::setBusArrangements(
 
 
 tresult PLUGIN_API AudioEffect::getBusArrangement(
-        BusDirection direction,
-        int32 index,
-        SpeakerArrangement& arrangement
-) {
+    BusDirection direction,
+    int32 index,
+    SpeakerArrangement& arrangement
+)
+{
     BusList* const list = getBusList(kAudio, direction);
 
     if (list == nullptr || index < 0 || index >= (int32)list->size()) {

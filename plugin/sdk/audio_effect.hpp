@@ -19,8 +19,8 @@ namespace Sdk
  */
 class AudioEffect
     : public Steinberg::Vst::Component,
-    public Steinberg::Vst::IAudioProcessor,
-    public Steinberg::Vst::IProcessContextRequirements
+      public Steinberg::Vst::IAudioProcessor,
+      public Steinberg::Vst::IProcessContextRequirements
 {
     public:
         AudioEffect();
@@ -99,8 +99,8 @@ class AudioEffect
 
         OBJ_METHODS(AudioEffect, Steinberg::Vst::Component)
         DEFINE_INTERFACES
-            DEF_INTERFACE(Steinberg::Vst::IAudioProcessor)
-            DEF_INTERFACE(Steinberg::Vst::IProcessContextRequirements)
+        DEF_INTERFACE(Steinberg::Vst::IAudioProcessor)
+        DEF_INTERFACE(Steinberg::Vst::IProcessContextRequirements)
         END_DEFINE_INTERFACES(Steinberg::Vst::Component)
         REFCOUNT_METHODS(Steinberg::Vst::Component)
 

@@ -20,8 +20,8 @@ IPluginFactory* global_plugin_factory = nullptr;
 
 PluginFactory::PluginFactory(PFactoryInfo const& info)
     : factory_info(info),
-    host_context(nullptr),
-    reference_count(1)
+      host_context(nullptr),
+      reference_count(1)
 {
 }
 
@@ -40,10 +40,11 @@ PluginFactory::~PluginFactory()
 
 
 bool PluginFactory::registerClass(
-        PClassInfo2 const* info,
-        CreateFunction create_function,
-        void* context
-) {
+    PClassInfo2 const* info,
+    CreateFunction create_function,
+    void* context
+)
+{
     if (info == nullptr || create_function == nullptr) {
         return false;
     }
@@ -174,10 +175,11 @@ tresult PLUGIN_API PluginFactory::getClassInfoUnicode(int32 index, PClassInfoW* 
 
 
 tresult PLUGIN_API PluginFactory::createInstance(
-        FIDString class_id,
-        FIDString interface_id,
-        void** object
-) {
+    FIDString class_id,
+    FIDString interface_id,
+    void** object
+)
+{
     if (object == nullptr) {
         return kInvalidArgument;
     }

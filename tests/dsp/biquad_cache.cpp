@@ -68,26 +68,26 @@ Block render(Biquad& filter, Integer const round)
 /// the voices of the slot sharing a cache, or a single filter without one.
 struct Slot
 {
-    Slot(int const voices, BiquadFilterSharedCache* const cache)
-        : type("T"),
-        frequency("FRQ", 1.0, 24000.0, 800.0),
-        q("Q", 0.0, 30.0, 6.0),
-        gain("G", -48.0, 24.0, 0.0)
-    {
-        for (int v = 0; v != voices; ++v) {
-            sources.push_back(std::make_unique<SignalSource>(
-                1, std::vector<std::vector<double>>{noise_after_silence(5)}
-            ));
-            filters.push_back(std::make_unique<Biquad>(*sources.back(), type, frequency, q, gain, cache));
+        Slot(int const voices, BiquadFilterSharedCache* const cache)
+            : type("T"),
+              frequency("FRQ", 1.0, 24000.0, 800.0),
+              q("Q", 0.0, 30.0, 6.0),
+              gain("G", -48.0, 24.0, 0.0)
+        {
+            for (int v = 0; v != voices; ++v) {
+                sources.push_back(std::make_unique<SignalSource>(
+                    1, std::vector<std::vector<double>>{noise_after_silence(5)}
+                ));
+                filters.push_back(std::make_unique<Biquad>(*sources.back(), type, frequency, q, gain, cache));
+            }
         }
-    }
 
-    Biquad::TypeParam type;
-    FloatParam frequency;
-    FloatParam q;
-    FloatParam gain;
-    std::vector<std::unique_ptr<SignalSource>> sources;
-    std::vector<std::unique_ptr<Biquad>> filters;
+        Biquad::TypeParam type;
+        FloatParam frequency;
+        FloatParam q;
+        FloatParam gain;
+        std::vector<std::unique_ptr<SignalSource>> sources;
+        std::vector<std::unique_ptr<Biquad>> filters;
 };
 
 
@@ -95,22 +95,23 @@ struct Slot
 /// reference that no follower logic takes part in.
 struct OwnFilter
 {
-    OwnFilter()
-        : source(1, std::vector<std::vector<double>>{noise_after_silence(5)}),
-        type("T"),
-        filter("F", source, type)
-    {
-        filter.frequency.set_value(800.0);
-        filter.q.set_value(6.0);
-    }
+        OwnFilter()
+            : source(1, std::vector<std::vector<double>>{noise_after_silence(5)}),
+              type("T"),
+              filter("F", source, type)
+        {
+            filter.frequency.set_value(800.0);
+            filter.q.set_value(6.0);
+        }
 
-    SignalSource source;
-    Biquad::TypeParam type;
-    Biquad filter;
+        SignalSource source;
+        Biquad::TypeParam type;
+        Biquad filter;
 };
 
 
-enum class Driver { MIDI_CONTROLLER, LINEAR_RAMP };
+enum class Driver { MIDI_CONTROLLER,
+                    LINEAR_RAMP };
 
 /// Moves the slot's frequency leader in some blocks, as the engine would.
 void drive(Driver const driver, Integer const round, FloatParam& leader, MidiController& controller)
@@ -191,7 +192,8 @@ namespace
 class Engine
 {
     public:
-        Engine() : synth(new Synth())
+        Engine()
+            : synth(new Synth())
         {
             synth->set_block_size(BLOCK_SIZE);
             synth->set_sample_rate(44100.0);

@@ -28,50 +28,65 @@ constexpr Integer SETTLING_ROUND = 1000000;
 
 struct Coefficients
 {
-    double b0, b1, b2, a1, a2;
+        double b0, b1, b2, a1, a2;
 };
 
 
 /// The cookbook coefficients as the filter is meant to compute them: with
 /// the Math table sine and cosine and the iterated powers of ten.
 Coefficients reference_coefficients(
-        Type const type,
-        double const f,
-        double const q,
-        double const g,
-        double const sample_rate
-) {
+    Type const type,
+    double const f,
+    double const q,
+    double const g,
+    double const sample_rate
+)
+{
     double const w0 = f * Math::PI_DOUBLE / sample_rate;
     double const s = Math::sin(w0);
     double const c = Math::cos(w0);
     double b0 = 1.0, b1 = 0.0, b2 = 0.0, a0 = 1.0, a1 = 0.0, a2 = 0.0;
 
     switch (type) {
-        case Biquad::LOW_PASS: case Biquad::HIGH_PASS: {
+        case Biquad::LOW_PASS:
+        case Biquad::HIGH_PASS: {
             double const alpha = (s / 2.0) * Math::pow_10_inv(q / 20.0);
             double const sign = type == Biquad::LOW_PASS ? -1.0 : 1.0;
             b0 = b2 = (1.0 + sign * c) / 2.0;
             b1 = -sign * (1.0 + sign * c);
-            a0 = 1.0 + alpha; a1 = -2.0 * c; a2 = 1.0 - alpha;
+            a0 = 1.0 + alpha;
+            a1 = -2.0 * c;
+            a2 = 1.0 - alpha;
             break;
         }
 
-        case Biquad::BAND_PASS: case Biquad::NOTCH: {
+        case Biquad::BAND_PASS:
+        case Biquad::NOTCH: {
             double const alpha = s / (2.0 * q);
             if (type == Biquad::BAND_PASS) {
-                b0 = alpha; b1 = 0.0; b2 = -alpha;
+                b0 = alpha;
+                b1 = 0.0;
+                b2 = -alpha;
             } else {
-                b0 = 1.0; b1 = -2.0 * c; b2 = 1.0;
+                b0 = 1.0;
+                b1 = -2.0 * c;
+                b2 = 1.0;
             }
-            a0 = 1.0 + alpha; a1 = -2.0 * c; a2 = 1.0 - alpha;
+            a0 = 1.0 + alpha;
+            a1 = -2.0 * c;
+            a2 = 1.0 - alpha;
             break;
         }
 
         case Biquad::PEAKING: {
             double const alpha = s / (2.0 * q);
             double const a = Math::pow_10(g / 40.0);
-            b0 = 1.0 + alpha * a; b1 = -2.0 * c; b2 = 1.0 - alpha * a;
-            a0 = 1.0 + alpha / a; a1 = -2.0 * c; a2 = 1.0 - alpha / a;
+            b0 = 1.0 + alpha * a;
+            b1 = -2.0 * c;
+            b2 = 1.0 - alpha * a;
+            a0 = 1.0 + alpha / a;
+            a1 = -2.0 * c;
+            a2 = 1.0 - alpha / a;
             break;
         }
 
@@ -105,46 +120,46 @@ double magnitude_at(Coefficients const& k, double const frequency, double const 
 /// A mono filter over a SignalSource with its own type parameter.
 struct MonoFilter
 {
-    explicit MonoFilter(double const sample_rate = 44100.0, Integer const block_size = BLOCK_SIZE)
-        : source(1, {}),
-        type("T"),
-        filter("F", source, type)
-    {
-        filter.set_block_size(block_size);
-        filter.set_sample_rate(sample_rate);
-        source.set_block_size(block_size);
-        source.set_sample_rate(sample_rate);
-        settle();
-    }
+        explicit MonoFilter(double const sample_rate = 44100.0, Integer const block_size = BLOCK_SIZE)
+            : source(1, {}),
+              type("T"),
+              filter("F", source, type)
+        {
+            filter.set_block_size(block_size);
+            filter.set_sample_rate(sample_rate);
+            source.set_block_size(block_size);
+            source.set_sample_rate(sample_rate);
+            settle();
+        }
 
-    /// A reset leaves a cancel event on every parameter, which makes the
-    /// first round after it non-constant; one silent round handles it.
-    void settle()
-    {
-        source.set_signal({});
-        SignalProducer::produce(&filter, SETTLING_ROUND, BLOCK_SIZE);
-    }
+        /// A reset leaves a cancel event on every parameter, which makes the
+        /// first round after it non-constant; one silent round handles it.
+        void settle()
+        {
+            source.set_signal({});
+            SignalProducer::produce(&filter, SETTLING_ROUND, BLOCK_SIZE);
+        }
 
-    void configure(Type const t, double const f, double const q, double const g)
-    {
-        type.set_value(t);
-        filter.frequency.set_value(f);
-        filter.q.set_value(q);
-        filter.gain.set_value(g);
-    }
+        void configure(Type const t, double const f, double const q, double const g)
+        {
+            type.set_value(t);
+            filter.frequency.set_value(f);
+            filter.q.set_value(q);
+            filter.gain.set_value(g);
+        }
 
-    std::vector<double> run(std::vector<double> const& input, Integer const first_round = 0)
-    {
-        source.set_signal({input});
+        std::vector<double> run(std::vector<double> const& input, Integer const first_round = 0)
+        {
+            source.set_signal({input});
 
-        return Testing::render_rounds(
-            filter, (Integer)input.size() / BLOCK_SIZE, BLOCK_SIZE, first_round
-        )[0];
-    }
+            return Testing::render_rounds(
+                filter, (Integer)input.size() / BLOCK_SIZE, BLOCK_SIZE, first_round
+            )[0];
+        }
 
-    SignalSource source;
-    Biquad::TypeParam type;
-    Biquad filter;
+        SignalSource source;
+        Biquad::TypeParam type;
+        Biquad filter;
 };
 
 
@@ -173,15 +188,15 @@ std::vector<double> noise(std::size_t const count, unsigned const seed)
 
 struct ResponsePoint
 {
-    char const* label;
-    Type type;
-    double frequency;
-    double q;
-    double gain;
-    double sample_rate;
-    double test_frequency;
-    double nominal_db;          ///< what an equaliser of these settings should do
-    double nominal_tolerance_db;
+        char const* label;
+        Type type;
+        double frequency;
+        double q;
+        double gain;
+        double sample_rate;
+        double test_frequency;
+        double nominal_db; ///< what an equaliser of these settings should do
+        double nominal_tolerance_db;
 };
 
 std::ostream& operator<<(std::ostream& stream, ResponsePoint const& point)
@@ -201,9 +216,7 @@ TEST_P(BiquadFilterResponse, SteadyStateGainFollowsTheCoefficientFormulas)
     constexpr std::size_t WINDOW = 4096;
 
     double const test_frequency = bin_frequency(point.test_frequency, point.sample_rate, WINDOW);
-    double const filter_frequency = (
-        point.frequency == point.test_frequency ? test_frequency : point.frequency
-    );
+    double const filter_frequency = (point.frequency == point.test_frequency ? test_frequency : point.frequency);
 
     MonoFilter mono(point.sample_rate);
     mono.configure(point.type, filter_frequency, point.q, point.gain);
@@ -259,14 +272,19 @@ TEST(BiquadFilter, ShelvesIgnoreQAndPassBandTypesIgnoreGain)
 {
     std::vector<double> const input = noise(8 * BLOCK_SIZE, 3);
 
-    struct Case { Type type; bool q_matters; bool gain_matters; };
+    struct Case
+    {
+            Type type;
+            bool q_matters;
+            bool gain_matters;
+    };
 
     for (Case const& c : {
-            Case{Biquad::LOW_PASS, true, false},
-            Case{Biquad::BAND_PASS, true, false},
-            Case{Biquad::PEAKING, true, true},
-            Case{Biquad::LOW_SHELF, false, true},
-            Case{Biquad::HIGH_SHELF, false, true}}) {
+             Case{Biquad::LOW_PASS, true, false},
+             Case{Biquad::BAND_PASS, true, false},
+             Case{Biquad::PEAKING, true, true},
+             Case{Biquad::LOW_SHELF, false, true},
+             Case{Biquad::HIGH_SHELF, false, true}}) {
         SCOPED_TRACE(::testing::Message() << "type=" << (int)c.type);
 
         MonoFilter reference, other_q, other_gain;
@@ -282,18 +300,21 @@ TEST(BiquadFilter, ShelvesIgnoreQAndPassBandTypesIgnoreGain)
 }
 
 
-enum class Expectation { NO_OP, SILENT, GAIN, FILTERED };
+enum class Expectation { NO_OP,
+                         SILENT,
+                         GAIN,
+                         FILTERED };
 
 struct BypassCase
 {
-    char const* label;
-    Type type;
-    double frequency;
-    double q;
-    double gain;
-    double sample_rate;
-    Expectation expectation;
-    double factor;              ///< for GAIN: the expected multiplier
+        char const* label;
+        Type type;
+        double frequency;
+        double q;
+        double gain;
+        double sample_rate;
+        Expectation expectation;
+        double factor; ///< for GAIN: the expected multiplier
 };
 
 std::ostream& operator<<(std::ostream& stream, BypassCase const& c)
@@ -475,7 +496,10 @@ TEST(BiquadFilter, SweptCutoffUsesOneCoefficientSetPerSample)
         Coefficients const k = reference_coefficients(Biquad::LOW_PASS, frequencies[i], 6.0, 0.0, 44100.0);
         double const y = k.b0 * input[i] + k.b1 * x1 + k.b2 * x2 - k.a1 * y1 - k.a2 * y2;
 
-        x2 = x1; x1 = input[i]; y2 = y1; y1 = y;
+        x2 = x1;
+        x1 = input[i];
+        y2 = y1;
+        y1 = y;
 
         ASSERT_NEAR(output[i], y, 1e-12) << "sample " << i;
     }
@@ -659,47 +683,47 @@ namespace
 /// cache, each over its own input.
 struct FilterSlot
 {
-    static constexpr int VOICES = 3;
+        static constexpr int VOICES = 3;
 
-    FilterSlot()
-        : type("T"),
-        frequency("FRQ", 1.0, 24000.0, 24000.0),
-        q("Q", 0.0, 30.0, 1.0),
-        gain("G", -48.0, 24.0, 0.0)
-    {
-        for (int v = 0; v != VOICES; ++v) {
-            sources.push_back(std::make_unique<SignalSource>(1, std::vector<std::vector<double>>{noise(64 * BLOCK_SIZE, 77)}));
-            filters.push_back(
-                std::make_unique<Biquad>(*sources.back(), type, frequency, q, gain, &cache)
-            );
+        FilterSlot()
+            : type("T"),
+              frequency("FRQ", 1.0, 24000.0, 24000.0),
+              q("Q", 0.0, 30.0, 1.0),
+              gain("G", -48.0, 24.0, 0.0)
+        {
+            for (int v = 0; v != VOICES; ++v) {
+                sources.push_back(std::make_unique<SignalSource>(1, std::vector<std::vector<double>>{noise(64 * BLOCK_SIZE, 77)}));
+                filters.push_back(
+                    std::make_unique<Biquad>(*sources.back(), type, frequency, q, gain, &cache)
+                );
+            }
+
+            settle();
         }
 
-        settle();
-    }
-
-    void settle()
-    {
-        for (int v = 0; v != VOICES; ++v) {
-            sources[(std::size_t)v]->set_signal({});
-            SignalProducer::produce(filters[(std::size_t)v].get(), SETTLING_ROUND, BLOCK_SIZE);
-            sources[(std::size_t)v]->set_signal({noise(64 * BLOCK_SIZE, 77)});
+        void settle()
+        {
+            for (int v = 0; v != VOICES; ++v) {
+                sources[(std::size_t)v]->set_signal({});
+                SignalProducer::produce(filters[(std::size_t)v].get(), SETTLING_ROUND, BLOCK_SIZE);
+                sources[(std::size_t)v]->set_signal({noise(64 * BLOCK_SIZE, 77)});
+            }
         }
-    }
 
-    std::vector<double> render(int const voice, Integer const round)
-    {
-        Sample const* const* const block = SignalProducer::produce(filters[(std::size_t)voice].get(), round, BLOCK_SIZE);
+        std::vector<double> render(int const voice, Integer const round)
+        {
+            Sample const* const* const block = SignalProducer::produce(filters[(std::size_t)voice].get(), round, BLOCK_SIZE);
 
-        return std::vector<double>(block[0], block[0] + BLOCK_SIZE);
-    }
+            return std::vector<double>(block[0], block[0] + BLOCK_SIZE);
+        }
 
-    Biquad::TypeParam type;
-    FloatParam frequency;
-    FloatParam q;
-    FloatParam gain;
-    BiquadFilterSharedCache cache;
-    std::vector<std::unique_ptr<SignalSource>> sources;
-    std::vector<std::unique_ptr<Biquad>> filters;
+        Biquad::TypeParam type;
+        FloatParam frequency;
+        FloatParam q;
+        FloatParam gain;
+        BiquadFilterSharedCache cache;
+        std::vector<std::unique_ptr<SignalSource>> sources;
+        std::vector<std::unique_ptr<Biquad>> filters;
 };
 
 }
@@ -813,12 +837,16 @@ TEST(BiquadFilterSharedCache, EnvelopeOnTheUnusedParameterKeepsTimeOnEveryVoice)
 
 TEST(BiquadFilterSharedCache, EntryIsDroppedWhenItsArraysBecomeStale)
 {
-    struct Change { char const* label; void (*apply)(Biquad&); };
+    struct Change
+    {
+            char const* label;
+            void (*apply)(Biquad&);
+    };
 
     for (Change const& change : {
-            Change{"reset", [](Biquad& f) { f.reset(); }},
-            Change{"block size", [](Biquad& f) { f.set_block_size(256); f.set_block_size(BLOCK_SIZE); }},
-            Change{"sample rate", [](Biquad& f) { f.set_sample_rate(48000.0); }}}) {
+             Change{"reset", [](Biquad& f) { f.reset(); }},
+             Change{"block size", [](Biquad& f) { f.set_block_size(256); f.set_block_size(BLOCK_SIZE); }},
+             Change{"sample rate", [](Biquad& f) { f.set_sample_rate(48000.0); }}}) {
         SCOPED_TRACE(change.label);
 
         FilterSlot slot;

@@ -57,10 +57,11 @@ class CombFilterTest : public ::testing::Test
 
         /// Left and right output of one round over a constant stereo pair.
         std::vector<std::vector<Sample>> render_pair(
-                Comb::StereoMode const mode,
-                Number const panning,
-                Integer const rounds = 1
-        ) {
+            Comb::StereoMode const mode,
+            Number const panning,
+            Integer const rounds = 1
+        )
+        {
             panning_leader.set_value(panning);
             Source source(constant_pair);
             Comb comb = make_comb(source, mode);
@@ -81,16 +82,16 @@ class CombFilterTest : public ::testing::Test
 
 struct PanningCase
 {
-    Comb::StereoMode mode;
-    Number panning;
-    Number expected_left;
-    Number expected_right;
+        Comb::StereoMode mode;
+        Number panning;
+        Number expected_left;
+        Number expected_right;
 };
 
 
 class CombFilterPanning
     : public CombFilterTest,
-    public ::testing::WithParamInterface<PanningCase>
+      public ::testing::WithParamInterface<PanningCase>
 {
 };
 
@@ -104,7 +105,7 @@ TEST_P(CombFilterPanning, FoldsOneChannelIntoTheOther)
 
     SCOPED_TRACE(
         ::testing::Message() << "mode=" << (int)panning_case.mode
-        << " panning=" << panning_case.panning
+                             << " panning=" << panning_case.panning
     );
 
     for (std::size_t i = 0; i != 128; ++i) {
@@ -125,11 +126,15 @@ INSTANTIATE_TEST_SUITE_P(
         PanningCase{Comb::FLIPPED, 1.0, LEFT_LEVEL + RIGHT_LEVEL, 0.0},
         PanningCase{Comb::FLIPPED, -1.0, 0.0, LEFT_LEVEL + RIGHT_LEVEL},
         PanningCase{
-            Comb::NORMAL, 0.5, std::sqrt(0.5) * LEFT_LEVEL, RIGHT_LEVEL + std::sqrt(0.5) * LEFT_LEVEL
-        },
+            Comb::NORMAL,
+            0.5,
+            std::sqrt(0.5) * LEFT_LEVEL,
+            RIGHT_LEVEL + std::sqrt(0.5) * LEFT_LEVEL},
         PanningCase{
-            Comb::NORMAL, -0.5, LEFT_LEVEL + std::sqrt(0.5) * RIGHT_LEVEL, std::sqrt(0.5) * RIGHT_LEVEL
-        }
+            Comb::NORMAL,
+            -0.5,
+            LEFT_LEVEL + std::sqrt(0.5) * RIGHT_LEVEL,
+            std::sqrt(0.5) * RIGHT_LEVEL}
     )
 );
 

@@ -22,10 +22,14 @@ typedef QUIRN::Testing::FunctionSource Source;
 template<class Input>
 class Scaler : public Filter<Input>
 {
-    friend class QUIRN::SignalProducer;
+        friend class QUIRN::SignalProducer;
 
     public:
-        Scaler(Input& input, Number const factor) : Filter<Input>(input), factor(factor) {}
+        Scaler(Input& input, Number const factor)
+            : Filter<Input>(input),
+              factor(factor)
+        {
+        }
 
     protected:
         Sample const* const* initialize_rendering(Integer const round, Integer const sample_count)
@@ -70,10 +74,11 @@ typedef Delay<Source> SourceDelay;
 /// samples one after the other.
 template<class Producer>
 std::vector<std::vector<Sample>> render_rounds(
-        Producer& producer,
-        std::vector<Integer> const& sample_counts,
-        std::function<void(Integer round, Integer sample_count)> after_round = nullptr
-) {
+    Producer& producer,
+    std::vector<Integer> const& sample_counts,
+    std::function<void(Integer round, Integer sample_count)> after_round = nullptr
+)
+{
     std::vector<std::vector<Sample>> channels((std::size_t)producer.get_channels());
     Integer round = 0;
 
@@ -302,8 +307,7 @@ TEST_F(DelayTest, FeedbackSurvivesChangingHostBlockSizes)
     must come out once, whatever sample counts the host gives, so the
     output sums to 1 + 0.5 + 0.25 + ... = 2 in both cases.
     */
-    std::vector<Integer> const irregular = {128, 20, 128, 1, 77, 128, 3, 128, 64, 128, 128,
-                                            5, 128, 128, 100, 128, 128, 128, 128, 128};
+    std::vector<Integer> const irregular = {128, 20, 128, 1, 77, 128, 3, 128, 64, 128, 128, 5, 128, 128, 100, 128, 128, 128, 128, 128};
     std::vector<Integer> const regular(irregular.size(), 128);
 
     for (auto const* counts : {&regular, &irregular}) {
@@ -435,8 +439,8 @@ TEST_F(DelayTest, SetUpAgainAndResetItRendersExactlyAsANewOne)
 {
     struct Earlier
     {
-        Integer block_size;
-        Frequency sample_rate;
+            Integer block_size;
+            Frequency sample_rate;
     };
 
     Integer const earlier_samples = 300000;

@@ -23,7 +23,10 @@ constexpr unsigned int FTZ_DAZ = ScopedFlushToZero::FLUSH_TO_ZERO_BITS;
 class HostMode : public ::testing::Test
 {
     protected:
-        HostMode() : original(_mm_getcsr()) {}
+        HostMode()
+            : original(_mm_getcsr())
+        {
+        }
         ~HostMode() override { _mm_setcsr(original); }
 
     private:
@@ -45,15 +48,19 @@ double multiply(double const a, double const b)
 
 TEST_F(HostMode, ScopeSetsBothBitsAndGivesTheHostsWholeModeBack)
 {
-    struct Mode { char const* label; unsigned int mxcsr; };
+    struct Mode
+    {
+            char const* label;
+            unsigned int mxcsr;
+    };
 
     /* 0x1F80 is the power-on default; bits 13-14 select the rounding mode. */
     for (Mode const& mode : {
-            Mode{"default", 0x1F80u},
-            Mode{"flush-to-zero already on", 0x9F80u},
-            Mode{"denormals-are-zero already on", 0x1FC0u},
-            Mode{"round toward zero", 0x7F80u},
-            Mode{"divide-by-zero unmasked", 0x1D80u}}) {
+             Mode{"default", 0x1F80u},
+             Mode{"flush-to-zero already on", 0x9F80u},
+             Mode{"denormals-are-zero already on", 0x1FC0u},
+             Mode{"round toward zero", 0x7F80u},
+             Mode{"divide-by-zero unmasked", 0x1D80u}}) {
         SCOPED_TRACE(mode.label);
         _mm_setcsr(mode.mxcsr);
 
@@ -101,8 +108,8 @@ TEST_F(HostMode, SubnormalResultsAndOperandsBecomeZeroOnlyInsideTheScope)
     {
         ScopedFlushToZero const scope;
 
-        EXPECT_EQ(multiply(1e-300, 1e-10), 0.0);   // flush-to-zero
-        EXPECT_EQ(multiply(subnormal, 1e10), 0.0); // denormals-are-zero
+        EXPECT_EQ(multiply(1e-300, 1e-10), 0.0);            // flush-to-zero
+        EXPECT_EQ(multiply(subnormal, 1e10), 0.0);          // denormals-are-zero
         EXPECT_EQ(multiply(0x1p-1000, 0x1p-10), 0x1p-1010); // normal numbers are untouched
     }
 }

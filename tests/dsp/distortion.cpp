@@ -22,9 +22,10 @@ constexpr Integer BLOCK = 128;
 typedef Distortion<Testing::SignalSource> TestDistortion;
 
 
-struct SteepnessCase {
-    char const* name;
-    double steepness;
+struct SteepnessCase
+{
+        char const* name;
+        double steepness;
 };
 
 SteepnessCase const OVERDRIVE = {"EO", 1.5};
@@ -43,8 +44,8 @@ class DistortionTest : public ::testing::TestWithParam<SteepnessCase>
     protected:
         DistortionTest()
             : source(1, {}),
-            distortion(GetParam().name, GetParam().steepness, source),
-            round(0)
+              distortion(GetParam().name, GetParam().steepness, source),
+              round(0)
         {
         }
 
@@ -241,10 +242,11 @@ TEST_P(DistortionTest, GainMixesTheShapedSignalWithTheDryOne)
 TEST_P(DistortionTest, SweepsStayOnTheCurveAcrossTheWholeInputRange)
 {
     /* Slow sweeps, also ones that creep across the end of the tables. */
-    struct Sweep {
-        double from;
-        double to;
-        std::size_t samples;
+    struct Sweep
+    {
+            double from;
+            double to;
+            std::size_t samples;
     };
 
     Sweep const sweeps[] = {

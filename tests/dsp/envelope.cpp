@@ -32,7 +32,7 @@ class EnvelopeTest : public ::testing::Test
     protected:
         EnvelopeTest()
             : envelope("N1"),
-            param("X", 0.0, 1.0, 0.5)
+              param("X", 0.0, 1.0, 0.5)
         {
             param.set_envelope(&envelope);
         }
@@ -58,18 +58,22 @@ TEST_F(EnvelopeTest, DefaultsGiveTheStagesAtTheirTimes)
 
     std::vector<double> const samples = render_for(1.0);
 
-    struct Point { double seconds; double expected; };
+    struct Point
+    {
+            double seconds;
+            double expected;
+    };
 
     for (Point const& point : {
-            Point{0.0, 0.0},
-            Point{0.01, 0.5},        /* halfway through the 0.02 s attack */
-            Point{0.02, 1.0},
-            Point{0.2, 1.0},         /* hold */
-            Point{0.32, 1.0},
-            Point{0.62, 0.85},       /* halfway through the 0.6 s decay */
-            Point{0.92, 0.7},
-            Point{0.99, 0.7},        /* sustain */
-    }) {
+             Point{0.0, 0.0},
+             Point{0.01, 0.5}, /* halfway through the 0.02 s attack */
+             Point{0.02, 1.0},
+             Point{0.2, 1.0}, /* hold */
+             Point{0.32, 1.0},
+             Point{0.62, 0.85}, /* halfway through the 0.6 s decay */
+             Point{0.92, 0.7},
+             Point{0.99, 0.7}, /* sustain */
+         }) {
         SCOPED_TRACE(::testing::Message() << "t=" << point.seconds);
         std::size_t const index = at_seconds(point.seconds);
         double const exact = point.seconds * SAMPLE_RATE;
@@ -106,17 +110,29 @@ TEST_F(EnvelopeTest, EveryStageEndsAtItsExactSample)
 
     std::vector<double> const samples = render_for(1000.0 / SAMPLE_RATE);
 
-    struct Point { std::size_t sample; double expected; };
+    struct Point
+    {
+            std::size_t sample;
+            double expected;
+    };
 
     for (Point const& point : {
-            Point{0, 0.1}, Point{49, 0.1}, Point{50, 0.1},      /* delay */
-            Point{100, 0.5}, Point{149, 0.1 + 0.8 * 0.99},      /* attack */
-            Point{150, 0.9}, Point{219, 0.9},                   /* hold */
-            Point{220, 0.9}, Point{320, 0.7}, Point{419, 0.5 + 0.4 / 200.0},
-            Point{420, 0.5}, Point{599, 0.5},                   /* sustain */
-            Point{600, 0.5}, Point{640, 0.35}, Point{679, 0.2 + 0.3 / 80.0},
-            Point{680, 0.2}, Point{999, 0.2},                   /* finished */
-    }) {
+             Point{0, 0.1}, Point{49, 0.1}, Point{50, 0.1}, /* delay */
+             Point{100, 0.5},
+             Point{149, 0.1 + 0.8 * 0.99}, /* attack */
+             Point{150, 0.9},
+             Point{219, 0.9}, /* hold */
+             Point{220, 0.9},
+             Point{320, 0.7},
+             Point{419, 0.5 + 0.4 / 200.0},
+             Point{420, 0.5},
+             Point{599, 0.5}, /* sustain */
+             Point{600, 0.5},
+             Point{640, 0.35},
+             Point{679, 0.2 + 0.3 / 80.0},
+             Point{680, 0.2},
+             Point{999, 0.2}, /* finished */
+         }) {
         SCOPED_TRACE(::testing::Message() << "sample=" << point.sample);
         EXPECT_NEAR(point.expected, samples[point.sample], 1e-6);
     }

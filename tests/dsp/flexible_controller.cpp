@@ -18,12 +18,12 @@ constexpr Integer BLOCK_SIZE = 128;
 
 struct Settings
 {
-    double input;
-    double min;
-    double max;
-    double amount;
-    double distortion;
-    double randomness;
+        double input;
+        double min;
+        double max;
+        double amount;
+        double distortion;
+        double randomness;
 };
 
 
@@ -61,20 +61,24 @@ TEST(FlexibleController, DefaultsGiveTheMiddleWithoutRecomputing)
 
 TEST(FlexibleController, MapsItsInputBetweenMinAndMaxScaledByTheAmount)
 {
-    struct Case { Settings settings; double expected; };
+    struct Case
+    {
+            Settings settings;
+            double expected;
+    };
 
     for (Case const& c : {
-            Case{{0.25, 0.2, 0.6, 1.0, 0.0, 0.0}, 0.3},
-            Case{{0.25, 0.2, 0.6, 0.5, 0.0, 0.0}, 0.25},
-            Case{{1.0, 0.8, 0.2, 1.0, 0.0, 0.0}, 0.2},
-            Case{{0.0, 0.8, 0.2, 1.0, 0.0, 0.0}, 0.8},
-            Case{{0.7, 0.0, 1.0, 0.0, 0.0, 0.0}, 0.0},
-            Case{{0.6, 0.0, 1.0, 1.0, 0.0000999, 0.0000999}, 0.6},
-    }) {
+             Case{{0.25, 0.2, 0.6, 1.0, 0.0, 0.0}, 0.3},
+             Case{{0.25, 0.2, 0.6, 0.5, 0.0, 0.0}, 0.25},
+             Case{{1.0, 0.8, 0.2, 1.0, 0.0, 0.0}, 0.2},
+             Case{{0.0, 0.8, 0.2, 1.0, 0.0, 0.0}, 0.8},
+             Case{{0.7, 0.0, 1.0, 0.0, 0.0, 0.0}, 0.0},
+             Case{{0.6, 0.0, 1.0, 1.0, 0.0000999, 0.0000999}, 0.6},
+         }) {
         Settings const& s = c.settings;
         SCOPED_TRACE(
             ::testing::Message() << "input=" << s.input << " min=" << s.min << " max=" << s.max
-            << " amount=" << s.amount << " distortion=" << s.distortion
+                                 << " amount=" << s.amount << " distortion=" << s.distortion
         );
 
         FlexibleController controller("F1");
@@ -87,12 +91,20 @@ TEST(FlexibleController, MapsItsInputBetweenMinAndMaxScaledByTheAmount)
 
 TEST(FlexibleController, DistortionAndRandomnessBendTheInputAboveTheirThreshold)
 {
-    struct Case { double distortion; double randomness; };
+    struct Case
+    {
+            double distortion;
+            double randomness;
+    };
 
     for (Case const& c : {
-            Case{0.0001, 0.0}, Case{0.5, 0.0}, Case{1.0, 0.0},
-            Case{0.0, 0.0001}, Case{0.0, 1.0}, Case{0.4, 0.6},
-    }) {
+             Case{0.0001, 0.0},
+             Case{0.5, 0.0},
+             Case{1.0, 0.0},
+             Case{0.0, 0.0001},
+             Case{0.0, 1.0},
+             Case{0.4, 0.6},
+         }) {
         SCOPED_TRACE(::testing::Message() << "distortion=" << c.distortion << " randomness=" << c.randomness);
 
         FlexibleController controller("F1");
@@ -111,8 +123,12 @@ TEST(FlexibleController, SettingAnyOfItsParametersStepsTheChangeIndexAtTheNextRe
 {
     FlexibleController controller("F1");
     FloatParam* const params[] = {
-        &controller.input, &controller.min, &controller.max,
-        &controller.amount, &controller.distortion, &controller.randomness,
+        &controller.input,
+        &controller.min,
+        &controller.max,
+        &controller.amount,
+        &controller.distortion,
+        &controller.randomness,
     };
     Integer expected_index = 0;
 

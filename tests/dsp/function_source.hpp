@@ -17,11 +17,12 @@ typedef std::function<Sample(Integer channel, Integer sample_index)> SignalFunct
 /// (counted over every sample rendered so far, across rounds).
 class FunctionSource : public SignalProducer
 {
-    friend class QUIRN::SignalProducer;
+        friend class QUIRN::SignalProducer;
 
     public:
         explicit FunctionSource(SignalFunction signal, Integer const channels = 2)
-            : SignalProducer(channels), signal(std::move(signal))
+            : SignalProducer(channels),
+              signal(std::move(signal))
         {
         }
 

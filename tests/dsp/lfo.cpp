@@ -17,7 +17,7 @@ namespace
 
 constexpr Integer BLOCK_SIZE = 128;
 constexpr double SAMPLE_RATE = 44100.0;
-constexpr Integer BLOCKS_PER_SECOND = 345;  /* 1.0014 s */
+constexpr Integer BLOCKS_PER_SECOND = 345; /* 1.0014 s */
 
 /*
 At LFO rates the wavetable reads one table sample (1/2048 of a cycle) ahead,
@@ -64,7 +64,8 @@ std::size_t at_seconds(double const seconds)
 class LFOTest : public ::testing::Test
 {
     protected:
-        LFOTest() : lfo("L1")
+        LFOTest()
+            : lfo("L1")
         {
         }
 
@@ -112,7 +113,13 @@ TEST_F(LFOTest, FrequencyAndPhase)
 
 TEST_F(LFOTest, MinAndMaxMapTheOscillatorsOutput)
 {
-    struct Case { double min; double max; double at_start; double at_peak; };
+    struct Case
+    {
+            double min;
+            double max;
+            double at_start;
+            double at_peak;
+    };
 
     for (Case const& c : {Case{0.2, 0.6, 0.4, 0.6}, Case{0.6, 0.2, 0.4, 0.2}}) {
         SCOPED_TRACE(::testing::Message() << "min=" << c.min << " max=" << c.max);
@@ -144,14 +151,22 @@ TEST_F(LFOTest, AmountNarrowsTheSwingTowardTheMinimum)
 
 TEST_F(LFOTest, DistortionAndRandomnessBendTheMappedValue)
 {
-    struct Case { double distortion; double randomness; };
+    struct Case
+    {
+            double distortion;
+            double randomness;
+    };
 
     std::vector<double> const plain = start_and_render(20);
 
     for (Case const& c : {
-            Case{0.0000999, 0.0}, Case{0.0, 0.0000999}, Case{0.5, 0.0},
-            Case{1.0, 0.0}, Case{0.0, 1.0}, Case{0.3, 0.7},
-    }) {
+             Case{0.0000999, 0.0},
+             Case{0.0, 0.0000999},
+             Case{0.5, 0.0},
+             Case{1.0, 0.0},
+             Case{0.0, 1.0},
+             Case{0.3, 0.7},
+         }) {
         SCOPED_TRACE(::testing::Message() << "distortion=" << c.distortion << " randomness=" << c.randomness);
 
         LFO bent("L2");
@@ -247,7 +262,7 @@ TEST_F(LFOTest, EveryWaveformIsPeriodicAndStaysNearItsRange)
         auto const [low, high] = std::minmax_element(samples.begin(), samples.end());
 
         EXPECT_LT(largest_difference, 0.01);
-        EXPECT_GT(*high - *low, 0.8);  /* the soft square swings least */
+        EXPECT_GT(*high - *low, 0.8); /* the soft square swings least */
         EXPECT_GT(*low, -0.1);
         EXPECT_LT(*high, 1.1);
     }

@@ -191,12 +191,12 @@ TEST(MathCurves, OutOfRangeInputsReadTheTableEndsAndMixTheInputItself)
 
     struct Case
     {
-        char const* label;
-        double (*curve)(double, double);
-        double const* table;
-        double level;
-        double x;
-        int end;
+            char const* label;
+            double (*curve)(double, double);
+            double const* table;
+            double level;
+            double x;
+            int end;
     };
 
     Case const cases[] = {

@@ -25,54 +25,53 @@ typedef Oscillator<SignalProducer, true> LfoOscillator;
 
 
 /// The parameters that a voice hands to its oscillator.
-struct VoiceParams {
-    VoiceParams()
-        : waveform("WAV"),
-        amplitude("AMP", 0.0, 1.0, 0.75),
-        detune("DTN", -4800.0, 4800.0, 0.0, 100.0),
-        fine_detune("FIN", -1200.0, 1200.0, 0.0),
-        harmonics{
-            FloatParam("C1", -1.0, 1.0, 0.0),
-            FloatParam("C2", -1.0, 1.0, 0.0),
-            FloatParam("C3", -1.0, 1.0, 0.0),
-            FloatParam("C4", -1.0, 1.0, 0.0),
-            FloatParam("C5", -1.0, 1.0, 0.0),
-            FloatParam("C6", -1.0, 1.0, 0.0),
-            FloatParam("C7", -1.0, 1.0, 0.0),
-            FloatParam("C8", -1.0, 1.0, 0.0),
-            FloatParam("C9", -1.0, 1.0, 0.0),
-            FloatParam("C10", -1.0, 1.0, 0.0),
-        },
-        amplitude_modulation_level("AM", 0.0, 1.0, 0.0),
-        frequency_modulation_level("FM", 0.0, 1000.0, 0.0),
-        phase_modulation_level("PM", 0.0, 1.0, 0.0)
-    {
-    }
+struct VoiceParams
+{
+        VoiceParams()
+            : waveform("WAV"),
+              amplitude("AMP", 0.0, 1.0, 0.75),
+              detune("DTN", -4800.0, 4800.0, 0.0, 100.0),
+              fine_detune("FIN", -1200.0, 1200.0, 0.0),
+              harmonics{
+                  FloatParam("C1", -1.0, 1.0, 0.0),
+                  FloatParam("C2", -1.0, 1.0, 0.0),
+                  FloatParam("C3", -1.0, 1.0, 0.0),
+                  FloatParam("C4", -1.0, 1.0, 0.0),
+                  FloatParam("C5", -1.0, 1.0, 0.0),
+                  FloatParam("C6", -1.0, 1.0, 0.0),
+                  FloatParam("C7", -1.0, 1.0, 0.0),
+                  FloatParam("C8", -1.0, 1.0, 0.0),
+                  FloatParam("C9", -1.0, 1.0, 0.0),
+                  FloatParam("C10", -1.0, 1.0, 0.0),
+              },
+              amplitude_modulation_level("AM", 0.0, 1.0, 0.0),
+              frequency_modulation_level("FM", 0.0, 1000.0, 0.0),
+              phase_modulation_level("PM", 0.0, 1.0, 0.0)
+        {
+        }
 
-    OscillatorWaveformParam waveform;
-    FloatParam amplitude;
-    FloatParam detune;
-    FloatParam fine_detune;
-    FloatParam harmonics[10];
-    FloatParam amplitude_modulation_level;
-    FloatParam frequency_modulation_level;
-    FloatParam phase_modulation_level;
+        OscillatorWaveformParam waveform;
+        FloatParam amplitude;
+        FloatParam detune;
+        FloatParam fine_detune;
+        FloatParam harmonics[10];
+        FloatParam amplitude_modulation_level;
+        FloatParam frequency_modulation_level;
+        FloatParam phase_modulation_level;
 };
 
 
 template<class OscillatorClass, class Modulator>
 std::unique_ptr<OscillatorClass> make_voice_oscillator(
-        VoiceParams& p,
-        Modulator* modulator,
-        FloatParam& am,
-        FloatParam& fm,
-        FloatParam& pm
-) {
+    VoiceParams& p,
+    Modulator* modulator,
+    FloatParam& am,
+    FloatParam& fm,
+    FloatParam& pm
+)
+{
     return std::make_unique<OscillatorClass>(
-        p.waveform, p.amplitude, p.detune, p.fine_detune,
-        p.harmonics[0], p.harmonics[1], p.harmonics[2], p.harmonics[3], p.harmonics[4],
-        p.harmonics[5], p.harmonics[6], p.harmonics[7], p.harmonics[8], p.harmonics[9],
-        modulator, am, fm, pm
+        p.waveform, p.amplitude, p.detune, p.fine_detune, p.harmonics[0], p.harmonics[1], p.harmonics[2], p.harmonics[3], p.harmonics[4], p.harmonics[5], p.harmonics[6], p.harmonics[7], p.harmonics[8], p.harmonics[9], modulator, am, fm, pm
     );
 }
 
@@ -92,7 +91,9 @@ template<class Producer>
 class Recorder
 {
     public:
-        explicit Recorder(Producer& producer) : producer(producer), round(0)
+        explicit Recorder(Producer& producer)
+            : producer(producer),
+              round(0)
         {
         }
 
@@ -129,7 +130,7 @@ class VoiceOscillatorTest : public ::testing::Test
     protected:
         VoiceOscillatorTest()
             : oscillator(make_modulator_oscillator(params)),
-            recorder(*oscillator)
+              recorder(*oscillator)
         {
         }
 
@@ -250,10 +251,11 @@ TEST_F(VoiceOscillatorTest, AboveNyquistIsSilent)
 
 TEST_F(VoiceOscillatorTest, CoarseAndFineDetuneMoveThePitchInCents)
 {
-    struct DetuneCase {
-        double detune;
-        double fine_detune;
-        double expected_frequency;
+    struct DetuneCase
+    {
+            double detune;
+            double fine_detune;
+            double expected_frequency;
     };
 
     DetuneCase const cases[] = {
@@ -473,16 +475,16 @@ class ModulationTest : public ::testing::Test
 
         ModulationTest()
             : modulator(make_modulator_oscillator(modulator_params)),
-            carrier(
-                make_voice_oscillator<CarrierOscillator, ModulatorOscillator>(
-                    carrier_params,
-                    modulator.get(),
-                    carrier_params.amplitude_modulation_level,
-                    carrier_params.frequency_modulation_level,
-                    carrier_params.phase_modulation_level
-                )
-            ),
-            recorder(*carrier)
+              carrier(
+                  make_voice_oscillator<CarrierOscillator, ModulatorOscillator>(
+                      carrier_params,
+                      modulator.get(),
+                      carrier_params.amplitude_modulation_level,
+                      carrier_params.frequency_modulation_level,
+                      carrier_params.phase_modulation_level
+                  )
+              ),
+              recorder(*carrier)
         {
             modulator_params.amplitude.set_value(1.0);
             carrier_params.amplitude.set_value(1.0);
@@ -584,11 +586,11 @@ class LfoOscillatorTest : public ::testing::Test
     protected:
         LfoOscillatorTest()
             : waveform("LWAV", LfoOscillator::SOFT_SQUARE),
-            amount("LAMT", 0.0, 0.5, 0.5),
-            frequency("LFRQ", 0.01, 30.0, 1.0),
-            phase("LPHS", 0.0, 1.0, 0.0),
-            oscillator(waveform, amount, frequency, phase),
-            recorder(oscillator)
+              amount("LAMT", 0.0, 0.5, 0.5),
+              frequency("LFRQ", 0.01, 30.0, 1.0),
+              phase("LPHS", 0.0, 1.0, 0.0),
+              oscillator(waveform, amount, frequency, phase),
+              recorder(oscillator)
         {
         }
 

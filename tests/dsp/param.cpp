@@ -52,14 +52,24 @@ class InspectableParam : public FloatParam
 
 TEST(DiscreteParam, RatioToValueRoundsHalfAwayFromZeroAndStaysInRange)
 {
-    struct Case { double ratio; Byte expected; };
+    struct Case
+    {
+            double ratio;
+            Byte expected;
+    };
 
     Param<Byte> param("B", 0, 8, 0);
 
     for (Case const& c : {
-            Case{0.0, 0}, Case{0.5, 4}, Case{0.56, 4}, Case{0.57, 5}, Case{1.0, 8},
-            Case{1.7, 8}, Case{-0.3, 0}, Case{std::numeric_limits<double>::quiet_NaN(), 0},
-    }) {
+             Case{0.0, 0},
+             Case{0.5, 4},
+             Case{0.56, 4},
+             Case{0.57, 5},
+             Case{1.0, 8},
+             Case{1.7, 8},
+             Case{-0.3, 0},
+             Case{std::numeric_limits<double>::quiet_NaN(), 0},
+         }) {
         SCOPED_TRACE(::testing::Message() << "ratio=" << c.ratio);
         EXPECT_EQ(c.expected, param.ratio_to_value(c.ratio));
     }
@@ -97,14 +107,22 @@ TEST(DiscreteParam, FollowsItsControllerAndFreezesItsValueWhenUnbound)
 
 TEST(FloatParam, SetValueRoundsHalfAwayFromZeroAndClamps)
 {
-    struct Case { double value; double expected; };
+    struct Case
+    {
+            double value;
+            double expected;
+    };
 
     FloatParam param("X", -4800.0, 4800.0, 0.0, 100.0);
 
     for (Case const& c : {
-            Case{149.999, 100.0}, Case{150.0, 200.0}, Case{-150.0, -200.0},
-            Case{-149.999, -100.0}, Case{9000.0, 4800.0}, Case{-9000.0, -4800.0},
-    }) {
+             Case{149.999, 100.0},
+             Case{150.0, 200.0},
+             Case{-150.0, -200.0},
+             Case{-149.999, -100.0},
+             Case{9000.0, 4800.0},
+             Case{-9000.0, -4800.0},
+         }) {
         SCOPED_TRACE(::testing::Message() << "value=" << c.value);
         param.set_value(c.value);
         EXPECT_DOUBLE_EQ(c.expected, param.get_value());
@@ -277,12 +295,18 @@ TEST(FloatParam, LinearRampReachesItsTargetAtTheRightSample)
 
 TEST(FloatParam, RampTowardATargetBeyondABoundKeepsItsSlopeAndStopsAtTheBound)
 {
-    struct Case { double start; double target; double expected_end; double samples_to_bound; };
+    struct Case
+    {
+            double start;
+            double target;
+            double expected_end;
+            double samples_to_bound;
+    };
 
     for (Case const& c : {
-            Case{0.0, 2.0, 1.0, 500.0},
-            Case{1.0, -1.0, 0.0, 500.0},
-    }) {
+             Case{0.0, 2.0, 1.0, 500.0},
+             Case{1.0, -1.0, 0.0, 500.0},
+         }) {
         SCOPED_TRACE(::testing::Message() << "start=" << c.start << " target=" << c.target);
 
         FloatParam param("X", 0.0, 1.0, c.start);
@@ -315,7 +339,11 @@ TEST(FloatParam, ZeroDurationRampJumpsToItsTarget)
 
 TEST(FloatParam, CancelFreezesARampAtTheValueItHasReached)
 {
-    struct Case { double cancel_time; double expected; };
+    struct Case
+    {
+            double cancel_time;
+            double expected;
+    };
 
     for (Case const& c : {Case{0.5, 0.5}, Case{0.25, 0.25}, Case{1.5, 1.0}}) {
         SCOPED_TRACE(::testing::Message() << "cancel at " << c.cancel_time);
@@ -540,7 +568,7 @@ TEST(FloatParam, RenderingTwoSegmentsGivesTheSameRampAsOne)
 
     whole.schedule_linear_ramp(300.0 / SAMPLE_RATE, 1.0);
     split.schedule_linear_ramp(300.0 / SAMPLE_RATE, 1.0);
-    split.schedule(FloatParam::Event::Type(99), 37.0 / SAMPLE_RATE);  /* ignored, but splits */
+    split.schedule(FloatParam::Event::Type(99), 37.0 / SAMPLE_RATE); /* ignored, but splits */
 
     EXPECT_EQ(render_param(whole, 3, BLOCK_SIZE), render_param(split, 3, BLOCK_SIZE));
 }
@@ -586,8 +614,8 @@ class ModulatableFloatParamTest : public ::testing::Test
     protected:
         ModulatableFloatParamTest()
             : modulator(-0.5),
-            level_leader("LVL", 0.0, 1000.0, 100.0),
-            frequency(&modulator, level_leader, "F", 0.0, 24000.0, 440.0)
+              level_leader("LVL", 0.0, 1000.0, 100.0),
+              frequency(&modulator, level_leader, "F", 0.0, 24000.0, 440.0)
         {
         }
 
@@ -609,7 +637,11 @@ TEST_F(ModulatableFloatParamTest, AddsTheModulatorScaledByTheLevel)
 
 TEST_F(ModulatableFloatParamTest, LevelAtTheThresholdCountsAsOff)
 {
-    struct Case { double level; bool is_modulated; };
+    struct Case
+    {
+            double level;
+            bool is_modulated;
+    };
 
     Integer round = 0;
 
@@ -698,23 +730,23 @@ TEST(FloatParam, ReportsMotionForEveryBindingAndEventAndRestsOnlyWhenNothingCanM
 {
     struct MotionCase
     {
-        char const* name;
-        void (*move)(FloatParam& param, MidiController& midi, FlexibleController& flexible);
+            char const* name;
+            void (*move)(FloatParam& param, MidiController& midi, FlexibleController& flexible);
     };
 
     MotionCase const cases[] = {
         {"set value event", [](FloatParam& p, MidiController&, FlexibleController&) {
-            p.schedule_value(0.001, 0.5);
-        }},
+             p.schedule_value(0.001, 0.5);
+         }},
         {"linear ramp", [](FloatParam& p, MidiController&, FlexibleController&) {
-            p.schedule_linear_ramp(0.01, 0.5);
-        }},
+             p.schedule_linear_ramp(0.01, 0.5);
+         }},
         {"MIDI controller", [](FloatParam& p, MidiController& midi, FlexibleController&) {
-            p.set_midi_controller(&midi);
-        }},
+             p.set_midi_controller(&midi);
+         }},
         {"flexible controller", [](FloatParam& p, MidiController&, FlexibleController& flexible) {
-            p.set_flexible_controller(&flexible);
-        }},
+             p.set_flexible_controller(&flexible);
+         }},
     };
 
     for (MotionCase const& motion : cases) {

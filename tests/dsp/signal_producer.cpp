@@ -18,15 +18,15 @@ constexpr SignalProducer::Event::Type SET_LEVEL_EVENT = 1;
 
 struct RenderCall
 {
-    Integer first;
-    Integer last;
+        Integer first;
+        Integer last;
 };
 
 struct HandledEvent
 {
-    SignalProducer::Event::Type type;
-    Number level;
-    Seconds clock;
+        SignalProducer::Event::Type type;
+        Number level;
+        Seconds clock;
 };
 
 
@@ -353,7 +353,7 @@ TEST_P(IntegerSampleOffsets, LandOnTheirOwnSample)
 
             SCOPED_TRACE(
                 ::testing::Message() << "rate=" << sample_rate << " offset=" << offset
-                << " blocks_ahead=" << blocks_ahead
+                                     << " blocks_ahead=" << blocks_ahead
             );
             ASSERT_EQ(first_index_of(block[0], 128, 1.0), offset);
         }
@@ -569,7 +569,10 @@ namespace
 class SelfReadingProducer : public SignalProducer
 {
     public:
-        SelfReadingProducer() : SignalProducer(1) {}
+        SelfReadingProducer()
+            : SignalProducer(1)
+        {
+        }
 
         Sample const* const* initialize_rendering(Integer const round, Integer const sample_count)
         {
@@ -617,7 +620,11 @@ namespace
 class CrossReadingProducer : public SignalProducer
 {
     public:
-        explicit CrossReadingProducer(Sample const own) : SignalProducer(1), own(own) {}
+        explicit CrossReadingProducer(Sample const own)
+            : SignalProducer(1),
+              own(own)
+        {
+        }
 
         Sample const* const* initialize_rendering(Integer const round, Integer const sample_count)
         {
@@ -724,7 +731,10 @@ namespace
 class Doubler : public Filter<LevelProducer>
 {
     public:
-        explicit Doubler(LevelProducer& input) : Filter<LevelProducer>(input) {}
+        explicit Doubler(LevelProducer& input)
+            : Filter<LevelProducer>(input)
+        {
+        }
 
         Sample const* const* initialize_rendering(Integer const round, Integer const sample_count)
         {

@@ -46,9 +46,9 @@ class WavefolderTest : public ::testing::Test
     protected:
         WavefolderTest()
             : folding_leader("FLD", 0.0, 5.5, 0.0),
-            source(1, {}),
-            wavefolder(source, folding_leader),
-            round(0)
+              source(1, {}),
+              wavefolder(source, folding_leader),
+              round(0)
         {
         }
 
@@ -166,10 +166,11 @@ TEST_F(WavefolderTest, ArgumentsThatMoveBelowTheThresholdRepeatThePreviousOutput
 
 TEST_F(WavefolderTest, SlowInputsFollowTheFoldAcrossTheWholeDriveRange)
 {
-    struct DriveCase {
-        double folding;
-        double gain;
-        double dry;
+    struct DriveCase
+    {
+            double folding;
+            double gain;
+            double dry;
     };
 
     DriveCase const cases[] = {
@@ -191,9 +192,7 @@ TEST_F(WavefolderTest, SlowInputsFollowTheFoldAcrossTheWholeDriveRange)
 
         for (std::size_t i = 1; i != output.size(); ++i) {
             double const midpoint = 0.5 * (input[i] + input[i - 1]);
-            double const expected = (
-                c.dry * input[i] + (1.0 - c.dry) * fold_curve(c.gain * midpoint)
-            );
+            double const expected = (c.dry * input[i] + (1.0 - c.dry) * fold_curve(c.gain * midpoint));
             ASSERT_NEAR(expected, output[i], 2e-3) << i;
         }
     }

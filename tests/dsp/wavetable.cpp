@@ -21,10 +21,11 @@ constexpr double PI = 3.141592653589793;
 
 
 WavetableState make_state(
-        double const sample_rate = SAMPLE_RATE,
-        double const frequency = 440.0,
-        double const start_time_offset = 0.0
-) {
+    double const sample_rate = SAMPLE_RATE,
+    double const frequency = 440.0,
+    double const start_time_offset = 0.0
+)
+{
     WavetableState state;
     Wavetable::reset_state(
         &state, 1.0 / sample_rate, sample_rate / 2.0, frequency, start_time_offset
@@ -35,11 +36,12 @@ WavetableState make_state(
 
 
 std::vector<double> play(
-        Wavetable const& wavetable,
-        double const frequency,
-        std::size_t const count,
-        double const sample_rate = SAMPLE_RATE
-) {
+    Wavetable const& wavetable,
+    double const frequency,
+    std::size_t const count,
+    double const sample_rate = SAMPLE_RATE
+)
+{
     WavetableState state = make_state(sample_rate, frequency);
     std::vector<double> samples(count);
 
@@ -77,22 +79,44 @@ double peak_of_table(Wavetable const& wavetable, Integer const table)
 }
 
 
-struct WaveformCase {
-    char const* name;
-    Wavetable const* (*get)();
-    Integer partials;
-    /// Expected amplitude of harmonic h relative to the fundamental.
-    double (*relative_amplitude)(int h);
+struct WaveformCase
+{
+        char const* name;
+        Wavetable const* (*get)();
+        Integer partials;
+        /// Expected amplitude of harmonic h relative to the fundamental.
+        double (*relative_amplitude)(int h);
 };
 
 
-double saw_relative(int const h) { return 1.0 / h; }
-double soft_saw_relative(int const h) { return 5.0 / (h * (h + 4.0)); }
-double triangle_relative(int const h) { return h % 2 == 1 ? 1.0 / ((double)h * h) : 0.0; }
-double soft_triangle_relative(int const h) { return triangle_relative(h) * 5.0 / (h + 4.0); }
-double square_relative(int const h) { return h % 2 == 1 ? 1.0 / h : 0.0; }
-double soft_square_relative(int const h) { return square_relative(h) * 5.0 / (h + 4.0); }
-double sine_relative(int const h) { return h == 1 ? 1.0 : 0.0; }
+double saw_relative(int const h)
+{
+    return 1.0 / h;
+}
+double soft_saw_relative(int const h)
+{
+    return 5.0 / (h * (h + 4.0));
+}
+double triangle_relative(int const h)
+{
+    return h % 2 == 1 ? 1.0 / ((double)h * h) : 0.0;
+}
+double soft_triangle_relative(int const h)
+{
+    return triangle_relative(h) * 5.0 / (h + 4.0);
+}
+double square_relative(int const h)
+{
+    return h % 2 == 1 ? 1.0 / h : 0.0;
+}
+double soft_square_relative(int const h)
+{
+    return square_relative(h) * 5.0 / (h + 4.0);
+}
+double sine_relative(int const h)
+{
+    return h == 1 ? 1.0 : 0.0;
+}
 
 
 WaveformCase const WAVEFORMS[] = {
@@ -169,11 +193,12 @@ TEST(StandardWaveforms, SawtoothAndSquareAreSignedLikeTheirSeries)
 
 TEST(StandardWaveforms, EachIsNormalisedByThePeakOverAllItsTables)
 {
-    struct PeakCase {
-        char const* name;
-        Wavetable const* wavetable;
-        Integer peak_table;
-        bool full_table_is_below_peak;
+    struct PeakCase
+    {
+            char const* name;
+            Wavetable const* wavetable;
+            Integer peak_table;
+            bool full_table_is_below_peak;
     };
 
     PeakCase const cases[] = {
@@ -263,12 +288,12 @@ TEST(WavetableLookup, AboveNyquistOrNanIsSilentAndHoldsThePosition)
     Wavetable const& saw = *StandardWaveforms::sawtooth();
 
     for (
-            double frequency : {
-                NYQUIST + 0.001,
-                -NYQUIST - 0.001,
-                std::numeric_limits<double>::infinity(),
-                std::numeric_limits<double>::quiet_NaN(),
-            }
+        double frequency : {
+            NYQUIST + 0.001,
+            -NYQUIST - 0.001,
+            std::numeric_limits<double>::infinity(),
+            std::numeric_limits<double>::quiet_NaN(),
+        }
     ) {
         SCOPED_TRACE(frequency);
         WavetableState state = make_state();
@@ -297,12 +322,13 @@ TEST(WavetableLookup, AdvancesByFrequencyTimesScaleAndRunsBackwardsWhenNegative)
 
 TEST(WavetableLookup, ChoosesTablesByTheBlendingRule)
 {
-    struct BlendCase {
-        double frequency;
-        bool blends;
-        Integer fewer;
-        Integer more;
-        double weight;
+    struct BlendCase
+    {
+            double frequency;
+            bool blends;
+            Integer fewer;
+            Integer more;
+            double weight;
     };
 
     BlendCase const cases[] = {
@@ -433,7 +459,12 @@ TEST(WavetableLookup, ExtremeAndNonFinitePhasesStayInsideTheTable)
 {
     Wavetable const& saw = *StandardWaveforms::sawtooth();
     double const offsets[] = {
-        1e300, -1e300, 9.3e18, -9.3e18, 4503599627370497.0, -1e-300,
+        1e300,
+        -1e300,
+        9.3e18,
+        -9.3e18,
+        4503599627370497.0,
+        -1e-300,
         std::numeric_limits<double>::infinity(),
         -std::numeric_limits<double>::infinity(),
         std::numeric_limits<double>::quiet_NaN(),
@@ -487,12 +518,13 @@ TEST(WavetableResetState, StartsWhereAWaveStartedEarlierWouldBe)
 namespace
 {
 
-struct NoteCase {
-    double sample_rate;
-    /// The note plays k cycles in COUNT samples: every partial lands on a
-    /// bin, and k is odd, so a partial folded back from above the Nyquist
-    /// frequency would land between the harmonics.
-    std::size_t k;
+struct NoteCase
+{
+        double sample_rate;
+        /// The note plays k cycles in COUNT samples: every partial lands on a
+        /// bin, and k is odd, so a partial folded back from above the Nyquist
+        /// frequency would land between the harmonics.
+        std::size_t k;
 };
 
 constexpr std::size_t COUNT = 16384;
@@ -551,13 +583,13 @@ INSTANTIATE_TEST_SUITE_P(
     LowMiddleAndHighNotes,
     StandardWaveformNotes,
     ::testing::Values(
-        NoteCase{44100.0, 21},      /* 56.5 Hz */
-        NoteCase{44100.0, 163},     /* 438.7 Hz */
-        NoteCase{44100.0, 1307},    /* 3518 Hz */
-        NoteCase{44100.0, 4001},    /* 10769 Hz */
-        NoteCase{44100.0, 8189},    /* just below Nyquist */
-        NoteCase{96000.0, 7},       /* 41 Hz */
-        NoteCase{96000.0, 2001}     /* 11724 Hz */
+        NoteCase{44100.0, 21},   /* 56.5 Hz */
+        NoteCase{44100.0, 163},  /* 438.7 Hz */
+        NoteCase{44100.0, 1307}, /* 3518 Hz */
+        NoteCase{44100.0, 4001}, /* 10769 Hz */
+        NoteCase{44100.0, 8189}, /* just below Nyquist */
+        NoteCase{96000.0, 7},    /* 41 Hz */
+        NoteCase{96000.0, 2001}  /* 11724 Hz */
     )
 );
 

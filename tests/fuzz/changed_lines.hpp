@@ -26,9 +26,7 @@ inline std::string changed_lines(std::string const& written, std::string const& 
         bool const has_default_line = default_break != std::string::npos;
 
         if (
-                at == 0
-                || !has_default_line
-                || written.compare(at, end - at, defaults, default_at, default_break + 2 - default_at) != 0
+            at == 0 || !has_default_line || written.compare(at, end - at, defaults, default_at, default_break + 2 - default_at) != 0
         ) {
             changed.append(written, at, end - at);
         }

@@ -52,12 +52,25 @@ constexpr double SAMPLE_RATES[] = {22050.0, 44100.0, 48000.0, 88200.0, 96000.0, 
 constexpr std::size_t SAMPLE_RATE_COUNT = sizeof(SAMPLE_RATES) / sizeof(SAMPLE_RATES[0]);
 
 constexpr ParamID INTERESTING_PARAM_IDS[] = {
-    Vst3Plugin::Controller::PITCH_WHEEL_PARAM_ID, 1, 7, 10, 64, 74, 119, 120, 128, 263,
+    Vst3Plugin::Controller::PITCH_WHEEL_PARAM_ID,
+    1,
+    7,
+    10,
+    64,
+    74,
+    119,
+    120,
+    128,
+    263,
 };
 
 constexpr uint16 EVENT_TYPES[] = {
-    Event::kNoteOnEvent, Event::kNoteOffEvent, Event::kPolyPressureEvent,
-    Event::kDataEvent, Event::kNoteExpressionValueEvent, Event::kLegacyMIDICCOutEvent,
+    Event::kNoteOnEvent,
+    Event::kNoteOffEvent,
+    Event::kPolyPressureEvent,
+    Event::kDataEvent,
+    Event::kNoteExpressionValueEvent,
+    Event::kLegacyMIDICCOutEvent,
 };
 
 
@@ -146,10 +159,11 @@ void add_events(FuzzedDataProvider& input, QUIRN::Host::EventList& events, int32
 
 
 void add_parameter_changes(
-        FuzzedDataProvider& input,
-        QUIRN::Host::ParameterChanges& changes,
-        int32 const number_of_samples
-) {
+    FuzzedDataProvider& input,
+    QUIRN::Host::ParameterChanges& changes,
+    int32 const number_of_samples
+)
+{
     int const queues = input.ConsumeIntegralInRange<int>(0, 6);
 
     for (int q = 0; q != queues; ++q) {
@@ -216,7 +230,7 @@ class Session
     public:
         Session(FuzzedDataProvider& input, Vst3Plugin::Processor& processor, double const sample_rate)
             : input(input),
-            processor(&processor)
+              processor(&processor)
         {
             setup.processMode = kRealtime;
             setup.symbolicSampleSize = input.ConsumeBool() ? kSample64 : kSample32;
@@ -296,9 +310,11 @@ class Session
         {
             for (int32 i = 0; i != count; ++i) {
                 double const left = setup.symbolicSampleSize == kSample64
-                    ? output.left64[(std::size_t)i] : (double)output.left32[(std::size_t)i];
+                    ? output.left64[(std::size_t)i]
+                    : (double)output.left32[(std::size_t)i];
                 double const right = setup.symbolicSampleSize == kSample64
-                    ? output.right64[(std::size_t)i] : (double)output.right32[(std::size_t)i];
+                    ? output.right64[(std::size_t)i]
+                    : (double)output.right32[(std::size_t)i];
 
                 if (!(std::fabs(left) <= OUTPUT_LIMIT) || (channels == 2 && !(std::fabs(right) <= OUTPUT_LIMIT))) {
                     fail("output sample is not finite or beyond the limit");

@@ -88,7 +88,8 @@ std::string get_state(IComponent& component)
 class Block
 {
     public:
-        Block() : output(BLOCK_SIZE)
+        Block()
+            : output(BLOCK_SIZE)
         {
             output.bind(bus, kSample32);
             data.processMode = kRealtime;
@@ -111,8 +112,7 @@ class Block
 
             for (int32 i = 0; i != BLOCK_SIZE; ++i) {
                 if (
-                        !(std::fabs(output.left32[(std::size_t)i]) <= OUTPUT_LIMIT)
-                        || !(std::fabs(output.right32[(std::size_t)i]) <= OUTPUT_LIMIT)
+                    !(std::fabs(output.left32[(std::size_t)i]) <= OUTPUT_LIMIT) || !(std::fabs(output.right32[(std::size_t)i]) <= OUTPUT_LIMIT)
                 ) {
                     fail("output sample is not finite or beyond the limit");
                 }
@@ -141,8 +141,7 @@ extern "C" int LLVMFuzzerTestOneInput(std::uint8_t const* data, std::size_t size
         setup.maxSamplesPerBlock = BLOCK_SIZE;
 
         if (
-                processor->initialize(new HostApplication()) != kResultOk
-                || processor->setupProcessing(setup) != kResultOk
+            processor->initialize(new HostApplication()) != kResultOk || processor->setupProcessing(setup) != kResultOk
         ) {
             fail("the processor did not start");
         }

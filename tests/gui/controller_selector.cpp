@@ -63,17 +63,28 @@ class ControllerSelectorTest : public ::testing::Test
 
 TEST_F(ControllerSelectorTest, RowsStandInFourColumnsWithGapsAfterEachGroup)
 {
-    struct Case {
-        int row;
-        int left;
-        int top;
+    struct Case
+    {
+            int row;
+            int left;
+            int top;
     };
 
     Case const cases[] = {
-        {0, 10, 30}, {1, 10, 63}, {3, 10, 107}, {4, 10, 140}, {23, 10, 558},
-        {24, 250, 30}, {48, 250, 558},
-        {49, 490, 30}, {72, 490, 536},
-        {73, 730, 30}, {82, 730, 228}, {83, 730, 261}, {90, 730, 415}, {91, 730, 448},
+        {0, 10, 30},
+        {1, 10, 63},
+        {3, 10, 107},
+        {4, 10, 140},
+        {23, 10, 558},
+        {24, 250, 30},
+        {48, 250, 558},
+        {49, 490, 30},
+        {72, 490, 536},
+        {73, 730, 30},
+        {82, 730, 228},
+        {83, 730, 261},
+        {90, 730, 415},
+        {91, 730, 448},
         {96, 730, 558},
     };
 
@@ -138,9 +149,10 @@ TEST_F(ControllerSelectorTest, IdentifierWithoutARowIsMarkedThroughNoneAndUnmark
 
 TEST_F(ControllerSelectorTest, OffersOnlyTheLeadingRowsItIsAskedFor)
 {
-    struct Case {
-        int count;
-        char const* last_shown;
+    struct Case
+    {
+            int count;
+            char const* last_shown;
     };
 
     Case const cases[] = {

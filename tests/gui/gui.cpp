@@ -94,11 +94,11 @@ std::vector<std::string> files_in(std::string const& folder)
 
 struct DialogScript
 {
-    int calls = 0;
-    PatchDialogs::Kind last_kind = PatchDialogs::OPEN_PATCH;
-    bool answer = true;
-    std::string path;
-    GUI* release_during_dialog = nullptr;
+        int calls = 0;
+        PatchDialogs::Kind last_kind = PatchDialogs::OPEN_PATCH;
+        bool answer = true;
+        std::string path;
+        GUI* release_during_dialog = nullptr;
 };
 
 DialogScript dialog_script;
@@ -135,7 +135,9 @@ class Editor : public ::testing::Test
     protected:
         static constexpr int TICK_MS = 56;
 
-        Editor() : display(980, 600), synth(new Synth())
+        Editor()
+            : display(980, 600),
+              synth(new Synth())
         {
             // The window system remembers the last press across displays; a clock that starts
             // where the previous test's ended keeps a first click from passing for the second
@@ -295,16 +297,24 @@ TEST_F(Editor, TreeHoldsBodiesThenHeadersThenTheSelector)
     }
 
     std::vector<std::string> const expected = {
-        "About", "Controllers", "Effects", "Envelopes", "LFOs", "Synth",
-        "Synth", "Effects", "Controllers", "Envelopes", "LFOs", "About",
+        "About",
+        "Controllers",
+        "Effects",
+        "Envelopes",
+        "LFOs",
+        "Synth",
+        "Synth",
+        "Effects",
+        "Controllers",
+        "Envelopes",
+        "LFOs",
+        "About",
         "Select controller",
     };
     EXPECT_EQ(labels, expected);
 
     for (std::size_t i = 0; i != types.size(); ++i) {
-        WidgetBase::Type const type = (
-            i < 6 ? WidgetBase::TAB_BODY : (i < 12 ? WidgetBase::TAB_SELECTOR : WidgetBase::CONTROLLER_SELECTOR)
-        );
+        WidgetBase::Type const type = (i < 6 ? WidgetBase::TAB_BODY : (i < 12 ? WidgetBase::TAB_SELECTOR : WidgetBase::CONTROLLER_SELECTOR));
         EXPECT_EQ(types[i], type) << labels[i];
     }
 
@@ -405,8 +415,7 @@ TEST_F(Editor, NoWindowThatShowsABitmapIsTitledLikeABitmapResource)
                     << widget->get_window_text();
             } else if (equal_ignoring_case(widget->get_window_text(), resource.name)) {
                 EXPECT_TRUE(
-                    widget->get_type() == WidgetBase::TAB_BODY
-                    || widget->get_type() == WidgetBase::TAB_SELECTOR
+                    widget->get_type() == WidgetBase::TAB_BODY || widget->get_type() == WidgetBase::TAB_SELECTOR
                 ) << widget->get_window_text();
             }
         }
@@ -573,10 +582,7 @@ TEST_F(Editor, EditorsStayInsideTheirBodyAndNeverOverlap)
 
             for (std::size_t j = i + 1; j != editors.size(); ++j) {
                 ParamEditor const& b = *editors[j];
-                bool const apart = (
-                    a.get_left() + 58 <= b.get_left() || b.get_left() + 58 <= a.get_left()
-                    || a.get_top() + 100 <= b.get_top() || b.get_top() + 100 <= a.get_top()
-                );
+                bool const apart = (a.get_left() + 58 <= b.get_left() || b.get_left() + 58 <= a.get_left() || a.get_top() + 100 <= b.get_top() || b.get_top() + 100 <= a.get_top());
 
                 EXPECT_TRUE(apart) << "overlaps " << b.get_param_id();
             }
@@ -587,23 +593,70 @@ TEST_F(Editor, EditorsStayInsideTheirBodyAndNeverOverlap)
 
 TEST_F(Editor, EditorsStandWhereTheLayoutPutsThem)
 {
-    struct Place { int id; int left; int top; int tab; };
+    struct Place
+    {
+            int id;
+            int left;
+            int top;
+            int tab;
+    };
 
     Place const places[] = {
-        {255, 14, 34, 0}, {0, 14, 140, 0}, {3, 14, 458, 0},
-        {256, 87, 36, 0}, {7, 145, 36, 0}, {12, 667, 36, 0}, {258, 735, 36, 0}, {26, 909, 36, 0},
-        {14, 116, 168, 0}, {23, 638, 168, 0}, {259, 735, 168, 0}, {29, 909, 168, 0},
-        {257, 87, 316, 0}, {33, 145, 316, 0}, {260, 735, 316, 0}, {40, 116, 448, 0},
-        {261, 735, 448, 0}, {55, 909, 448, 0},
-        {56, 74, 57, 1}, {57, 237, 57, 1}, {262, 385, 57, 1}, {60, 559, 57, 1}, {263, 690, 57, 1},
-        {63, 864, 57, 1}, {64, 258, 242, 1}, {71, 664, 242, 1}, {72, 287, 428, 1}, {78, 635, 428, 1},
-        {79, 21, 44, 2}, {81, 137, 44, 2}, {82, 21, 164, 2}, {84, 137, 164, 2},
-        {85, 211, 44, 2}, {109, 21, 324, 2}, {133, 781, 324, 2}, {138, 897, 444, 2},
-        {139, 37, 44, 3}, {140, 95, 44, 3}, {143, 153, 44, 3}, {146, 211, 44, 3}, {148, 269, 44, 3},
-        {141, 37, 164, 3}, {142, 95, 164, 3}, {144, 153, 164, 3}, {145, 211, 164, 3},
-        {147, 269, 164, 3}, {149, 343, 44, 3}, {189, 649, 324, 3},
-        {264, 16, 32, 4}, {199, 74, 32, 4}, {205, 422, 32, 4}, {265, 496, 32, 4},
-        {266, 16, 172, 4}, {271, 496, 452, 4}, {254, 902, 452, 4},
+        {255, 14, 34, 0},
+        {0, 14, 140, 0},
+        {3, 14, 458, 0},
+        {256, 87, 36, 0},
+        {7, 145, 36, 0},
+        {12, 667, 36, 0},
+        {258, 735, 36, 0},
+        {26, 909, 36, 0},
+        {14, 116, 168, 0},
+        {23, 638, 168, 0},
+        {259, 735, 168, 0},
+        {29, 909, 168, 0},
+        {257, 87, 316, 0},
+        {33, 145, 316, 0},
+        {260, 735, 316, 0},
+        {40, 116, 448, 0},
+        {261, 735, 448, 0},
+        {55, 909, 448, 0},
+        {56, 74, 57, 1},
+        {57, 237, 57, 1},
+        {262, 385, 57, 1},
+        {60, 559, 57, 1},
+        {263, 690, 57, 1},
+        {63, 864, 57, 1},
+        {64, 258, 242, 1},
+        {71, 664, 242, 1},
+        {72, 287, 428, 1},
+        {78, 635, 428, 1},
+        {79, 21, 44, 2},
+        {81, 137, 44, 2},
+        {82, 21, 164, 2},
+        {84, 137, 164, 2},
+        {85, 211, 44, 2},
+        {109, 21, 324, 2},
+        {133, 781, 324, 2},
+        {138, 897, 444, 2},
+        {139, 37, 44, 3},
+        {140, 95, 44, 3},
+        {143, 153, 44, 3},
+        {146, 211, 44, 3},
+        {148, 269, 44, 3},
+        {141, 37, 164, 3},
+        {142, 95, 164, 3},
+        {144, 153, 164, 3},
+        {145, 211, 164, 3},
+        {147, 269, 164, 3},
+        {149, 343, 44, 3},
+        {189, 649, 324, 3},
+        {264, 16, 32, 4},
+        {199, 74, 32, 4},
+        {205, 422, 32, 4},
+        {265, 496, 32, 4},
+        {266, 16, 172, 4},
+        {271, 496, 452, 4},
+        {254, 902, 452, 4},
     };
 
     for (Place const& place : places) {
@@ -624,7 +677,12 @@ TEST_F(Editor, SynthTabBeginsWithThePatchButtons)
 
     ASSERT_GE(children.size(), 2u);
 
-    struct Button { char const* label; int left; WidgetBase::Type type; };
+    struct Button
+    {
+            char const* label;
+            int left;
+            WidgetBase::Type type;
+    };
     Button const buttons[2] = {
         {"Import Patch", 7, WidgetBase::IMPORT_PATCH_BUTTON},
         {"Export Patch", 45, WidgetBase::EXPORT_PATCH_BUTTON},
@@ -646,7 +704,13 @@ TEST_F(Editor, SynthTabBeginsWithThePatchButtons)
 
 TEST_F(Editor, OptionEditorsNameTheirValues)
 {
-    struct Case { int first_id; int last_id; char const* const* options; int count; };
+    struct Case
+    {
+            int first_id;
+            int last_id;
+            char const* const* options;
+            int count;
+    };
 
     Case const cases[] = {
         {255, 255, GUI::MODES, 14},
@@ -675,16 +739,41 @@ TEST_F(Editor, OptionEditorsNameTheirValues)
 
 TEST_F(Editor, NumericEditorsFormatAndScaleByTheirUnit)
 {
-    struct Case { int id; char const* format; double scale; };
+    struct Case
+    {
+            int id;
+            char const* format;
+            double scale;
+    };
 
     Case const cases[] = {
-        {0, "%.2f", 100.0}, {1, "%.2f", 20.0}, {2, "%.2f", 1.0 / 48.0}, {3, "%.2f", 100.0 / 3.0},
-        {4, "%.2f", 100.0}, {6, "%.2f", 100.0 / 5.5}, {32, "%.2f", 100.0 / 5.5},
-        {7, "%.3f", 1.0}, {8, "%.2f", 1.0}, {9, "%.f", 0.01}, {35, "%.f", 0.01}, {10, "%.2f", 1.0},
-        {24, "%.1f", 1.0}, {25, "%.2f", 1.0}, {26, "%.2f", 1.0}, {58, "%.1f", 1.0},
-        {64, "%.3f", 1.0}, {66, "%.1f", 1.0}, {67, "%.2f", 1.0}, {79, "%.2f", 100.0},
-        {141, "%.3f", 1.0}, {199, "%.2f", 1.0}, {206, "%.2f", 1.0}, {200, "%.1f", 360.0},
-        {203, "%.2f", 200.0}, {252, "%.2f", 200.0}, {204, "%.2f", 100.0},
+        {0, "%.2f", 100.0},
+        {1, "%.2f", 20.0},
+        {2, "%.2f", 1.0 / 48.0},
+        {3, "%.2f", 100.0 / 3.0},
+        {4, "%.2f", 100.0},
+        {6, "%.2f", 100.0 / 5.5},
+        {32, "%.2f", 100.0 / 5.5},
+        {7, "%.3f", 1.0},
+        {8, "%.2f", 1.0},
+        {9, "%.f", 0.01},
+        {35, "%.f", 0.01},
+        {10, "%.2f", 1.0},
+        {24, "%.1f", 1.0},
+        {25, "%.2f", 1.0},
+        {26, "%.2f", 1.0},
+        {58, "%.1f", 1.0},
+        {64, "%.3f", 1.0},
+        {66, "%.1f", 1.0},
+        {67, "%.2f", 1.0},
+        {79, "%.2f", 100.0},
+        {141, "%.3f", 1.0},
+        {199, "%.2f", 1.0},
+        {206, "%.2f", 1.0},
+        {200, "%.1f", 360.0},
+        {203, "%.2f", 200.0},
+        {252, "%.2f", 200.0},
+        {204, "%.2f", 100.0},
     };
 
     for (Case const& c : cases) {
@@ -697,7 +786,6 @@ TEST_F(Editor, NumericEditorsFormatAndScaleByTheirUnit)
         EXPECT_EQ(editor->get_options(), nullptr);
         EXPECT_EQ(editor->get_value_font_size(), 11);
     }
-
 }
 
 
@@ -711,11 +799,16 @@ TEST_F(Editor, ValueTextsShowTheScaledDisplayValue)
         return (value - minimum) / (maximum - minimum);
     };
 
-    struct Case { int id; double display_value; char const* text; };
+    struct Case
+    {
+            int id;
+            double display_value;
+            char const* text;
+    };
 
     Case const cases[] = {
-        {Synth::MDTN, 1200.0, "12"},    // a detune of 1200 cents: semitones without decimals
-        {Synth::L1PHS, 0.5, "180.0"},   // half a period: degrees
+        {Synth::MDTN, 1200.0, "12"},  // a detune of 1200 cents: semitones without decimals
+        {Synth::L1PHS, 0.5, "180.0"}, // half a period: degrees
     };
 
     for (Case const& c : cases) {
@@ -725,8 +818,7 @@ TEST_F(Editor, ValueTextsShowTheScaledDisplayValue)
         char text[32];
 
         GUI::param_ratio_to_str(
-            *synth, c.id, ratio, editor->get_scale(), editor->get_format(), nullptr, 0, text,
-            sizeof(text)
+            *synth, c.id, ratio, editor->get_scale(), editor->get_format(), nullptr, 0, text, sizeof(text)
         );
         EXPECT_STREQ(text, c.text);
 
@@ -741,14 +833,18 @@ TEST_F(Editor, ValueTextsShowTheScaledDisplayValue)
 TEST_F(Editor, ControllerChoicesFollowWhatEachParameterCanFollow)
 {
     auto expected = [](int const id) {
-        if (id >= 255) return 73;
-        if (id == 0 || (id >= 56 && id <= 78) || id >= 199) return 91;
-        if (id >= 79) return 83;
+        if (id >= 255)
+            return 73;
+        if (id == 0 || (id >= 56 && id <= 78) || id >= 199)
+            return 91;
+        if (id >= 79)
+            return 83;
 
         int const flexible_only[] = {5, 7, 8, 9, 11, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23};
 
         for (int const base : flexible_only) {
-            if (id == base || id == base + 26) return 83;
+            if (id == base || id == base + 26)
+                return 83;
         }
 
         return 97;
@@ -797,9 +893,9 @@ INSTANTIATE_TEST_SUITE_P(
     SelectorRows,
     ::testing::Values(
         std::make_pair(int(Synth::MODE), 73),
-        std::make_pair(139, 83),  // an envelope's amount
-        std::make_pair(199, 91),  // an LFO's frequency
-        std::make_pair(1, 97)     // phase modulation
+        std::make_pair(139, 83), // an envelope's amount
+        std::make_pair(199, 91), // an LFO's frequency
+        std::make_pair(1, 97)    // phase modulation
     )
 );
 
@@ -868,8 +964,27 @@ TEST_P(AboutTab, LinesStepDownTheTextColumnWithTheLogoBesideThem)
     }
 
     std::vector<int> const expected_tops = {
-        23, 48, 73, 85, 97, 109, 134, 146, 171, 196, 208, 233, 258, 270, 295, 307, 332, 344,
-        369, 394, 419,
+        23,
+        48,
+        73,
+        85,
+        97,
+        109,
+        134,
+        146,
+        171,
+        196,
+        208,
+        233,
+        258,
+        270,
+        295,
+        307,
+        332,
+        344,
+        369,
+        394,
+        419,
     };
     EXPECT_EQ(tops, expected_tops);
 
@@ -900,7 +1015,8 @@ INSTANTIATE_TEST_SUITE_P(
 class PatchFiles : public Editor
 {
     protected:
-        PatchFiles() : folder(temporary_folder())
+        PatchFiles()
+            : folder(temporary_folder())
         {
         }
 
@@ -1114,7 +1230,9 @@ TEST_F(PatchFiles, NoDialogOpensForASynthesizerThatNoLongerLives)
 class EditorView : public ::testing::Test
 {
     protected:
-        EditorView() : processor(new Vst3Plugin::Processor()), view(new Vst3Plugin::GUI(nullptr))
+        EditorView()
+            : processor(new Vst3Plugin::Processor()),
+              view(new Vst3Plugin::GUI(nullptr))
         {
             view->set_synth(const_cast<Synth*>(&processor->get_synth()));
         }
@@ -1267,9 +1385,7 @@ HWND create_host_window()
     AdjustWindowRect(&rect, WS_OVERLAPPEDWINDOW, FALSE);
 
     return CreateWindowExW(
-        0, L"QUIRNTestHost", L"QUIRN editor test", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0,
-        rect.right - rect.left, rect.bottom - rect.top, nullptr, nullptr,
-        GetModuleHandleW(nullptr), nullptr
+        0, L"QUIRNTestHost", L"QUIRN editor test", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, rect.right - rect.left, rect.bottom - rect.top, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr
     );
 }
 
@@ -1332,8 +1448,8 @@ int count_child_windows(HWND const window)
 
 struct WindowsDialogScript
 {
-    PatchFile::Path path;
-    int calls = 0;
+        PatchFile::Path path;
+        int calls = 0;
 };
 
 WindowsDialogScript windows_dialog_script;
@@ -1439,10 +1555,11 @@ class RealWindows : public ::testing::Test
 
         /// The frame of the free or controlled strip that an editor's knob shows, or -1.
         static int knob_frame(
-                Artwork::Canvas const& canvas,
-                ParamEditor const& editor,
-                bool const is_controlled
-        ) {
+            Artwork::Canvas const& canvas,
+            ParamEditor const& editor,
+            bool const is_controlled
+        )
+        {
             int const left = editor.get_left() + Artwork::KNOB_LEFT_IN_EDITOR;
             int const top = Layout::BODY_TOP + editor.get_top() + Artwork::KNOB_TOP_IN_EDITOR;
 
@@ -1545,9 +1662,7 @@ TEST_F(RealWindows, PatchFilesWithAnyNameGoThroughTheWideFileFunctions)
 
     // A name just short enough to be used as it is, whose temporary file's name is not.
     std::wstring const file_name = L"\\patch.quirn";
-    std::wstring const near_limit_folder = folder + L"\\" + std::wstring(
-        MAX_PATH - 13 - folder.size() - 1 - file_name.size(), L'n'
-    );
+    std::wstring const near_limit_folder = folder + L"\\" + std::wstring(MAX_PATH - 13 - folder.size() - 1 - file_name.size(), L'n');
     CreateDirectoryW((L"\\\\?\\" + near_limit_folder).c_str(), nullptr);
 
     std::wstring const paths[] = {
@@ -1597,9 +1712,7 @@ BOOL CALLBACK find_dialog(HWND const window, LPARAM const found)
 {
     char name[32];
 
-    if (GetClassNameA(window, name, sizeof(name)) > 0 && std::strcmp(name, "#32770") == 0
-        && IsWindowVisible(window)
-    ) {
+    if (GetClassNameA(window, name, sizeof(name)) > 0 && std::strcmp(name, "#32770") == 0 && IsWindowVisible(window)) {
         *(HWND*)found = window;
 
         return FALSE;
@@ -1694,9 +1807,9 @@ namespace
 
 struct FoundWindow
 {
-    char const* text;
-    int width;
-    HWND window;
+        char const* text;
+        int width;
+        HWND window;
 };
 
 BOOL CALLBACK find_window_by_text_and_width(HWND const window, LPARAM const search)

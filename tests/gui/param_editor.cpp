@@ -64,10 +64,11 @@ TEST_F(ParamEditorTest, SetUpShowsThePublishedValueAndDefault)
 
 TEST_F(ParamEditorTest, KnobFrameIsTheIntegerPartOf127TimesTheSnappedRatio)
 {
-    struct Case {
-        int options;
-        double ratio;
-        int frame;
+    struct Case
+    {
+            int options;
+            double ratio;
+            int frame;
     };
 
     Case const cases[] = {
@@ -75,8 +76,8 @@ TEST_F(ParamEditorTest, KnobFrameIsTheIntegerPartOf127TimesTheSnappedRatio)
         {0, 1.0 / 127.0 - 1e-9, 0},
         {0, 0.5, 63},
         {0, 0.0, 0},
-        {7, 0.55, 63},     /* 6 steps: snapped to 3/6 */
-        {7, 0.6, 84},      /* snapped to 4/6 */
+        {7, 0.55, 63}, /* 6 steps: snapped to 3/6 */
+        {7, 0.6, 84},  /* snapped to 4/6 */
         {7, 1.0, 127},
     };
 
@@ -98,16 +99,17 @@ TEST_F(ParamEditorTest, KnobFrameIsTheIntegerPartOf127TimesTheSnappedRatio)
 
 TEST_F(ParamEditorTest, ValueTextFollowsFormatScaleAndOptions)
 {
-    struct Case {
-        Synth::ParamId param_id;
-        char const* format;
-        double scale;
-        double ratio;
-        char const* text;
+    struct Case
+    {
+            Synth::ParamId param_id;
+            char const* format;
+            double scale;
+            double ratio;
+            char const* text;
     };
 
     Case const cases[] = {
-        {Synth::ParamId::MPAN, "%.2f", 100.0, 0.5 - 1e-7, "0.00"},   /* never -0.00 */
+        {Synth::ParamId::MPAN, "%.2f", 100.0, 0.5 - 1e-7, "0.00"}, /* never -0.00 */
         {Synth::ParamId::MPAN, "%.2f", 100.0, 0.25, "-50.00"},
         {Synth::ParamId::FM, "%.2f", 1.0 / 48.0, 0.5, "50.00"},
         {Synth::ParamId::MPAN, "%.f", 0.01, 0.5 - 0.001, "0"},
@@ -203,18 +205,19 @@ TEST_F(ParamEditorTest, WheelEventWithoutRotationChangesNothing)
 
 TEST_F(ParamEditorTest, DragCountsAlongTheLargerAxisAt240PixelsPerTurn)
 {
-    struct Case {
-        int dx;
-        int dy;
-        bool ctrl_held;
-        double change;
+    struct Case
+    {
+            int dx;
+            int dy;
+            bool ctrl_held;
+            double change;
     };
 
     Case const cases[] = {
-        {0, -24, false, 0.1},              /* upwards increases */
+        {0, -24, false, 0.1}, /* upwards increases */
         {0, 24, false, -0.1},
-        {12, 0, false, 0.05},              /* rightwards increases */
-        {5, -5, false, 5.0 / 240.0},       /* a diagonal counts as upwards */
+        {12, 0, false, 0.05},        /* rightwards increases */
+        {5, -5, false, 5.0 / 240.0}, /* a diagonal counts as upwards */
         {0, -60, true, 60.0 / 12000.0},
     };
 
@@ -225,7 +228,7 @@ TEST_F(ParamEditorTest, DragCountsAlongTheLargerAxisAt240PixelsPerTurn)
     for (Case const& c : cases) {
         SCOPED_TRACE(testing::Message() << "dx=" << c.dx << " dy=" << c.dy << " ctrl=" << c.ctrl_held);
 
-        bench.display.advance_time(600);    /* no double click with the previous case */
+        bench.display.advance_time(600); /* no double click with the previous case */
         bench.display.move_mouse(0, 0);
         publish(Synth::ParamId::MPAN, 0.5);
         editor->refresh();

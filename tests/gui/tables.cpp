@@ -53,7 +53,11 @@ TEST(ParamLabels, EveryParameterHasOneDistinctNonEmptyLabel)
 
 TEST(ParamLabels, GroupsStartAndEndWhereTheParameterNumberingDoes)
 {
-    struct Case { int id; char const* label; };
+    struct Case
+    {
+            int id;
+            char const* label;
+    };
 
     Case const cases[] = {
         {0, "Modulator Additive Volume (%)"},
@@ -108,7 +112,13 @@ TEST(ParamLabels, ModulatorAndCarrierShareTheirSuffixes)
 
 TEST(ParamLabels, RepeatedGroupsCarryTheirNumberAndTheSameSuffixes)
 {
-    struct Group { int first_id; int count; int size; char const* prefix; };
+    struct Group
+    {
+            int first_id;
+            int count;
+            int size;
+            char const* prefix;
+    };
 
     Group const groups[] = {
         {79, 10, 6, "Flexible Controller "},
@@ -175,7 +185,13 @@ TEST(ControllerTable, EveryRowKnowsItsPlaceAndHasAShortNameOfAtMostSixCharacters
 
 TEST(ControllerTable, RowsComeInTheSelectorsGroups)
 {
-    struct Case { int index; int id; char const* long_name; char const* short_name; };
+    struct Case
+    {
+            int index;
+            int id;
+            char const* long_name;
+            char const* short_name;
+    };
 
     Case const cases[] = {
         {0, 0, "(none)", "(none)"},
@@ -224,8 +240,7 @@ TEST(ControllerTable, ControlChangeRowsAreExactlyTheSupportedOnesWithPortamentoB
 
         EXPECT_EQ(long_name.compare(0, expected_prefix.size(), expected_prefix), 0) << long_name;
         EXPECT_TRUE(
-            long_name.size() == expected_prefix.size()
-            || long_name.compare(expected_prefix.size(), 2, " (") == 0
+            long_name.size() == expected_prefix.size() || long_name.compare(expected_prefix.size(), 2, " (") == 0
         ) << long_name;
     }
 

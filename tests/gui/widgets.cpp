@@ -31,7 +31,8 @@ class Probe : public Widget
             int width,
             int height,
             Type type = PARAM_EDITOR
-        ) : Widget(text, left, top, width, height, type)
+        )
+            : Widget(text, left, top, width, height, type)
         {
         }
 
@@ -98,9 +99,10 @@ class Probe : public Widget
             ++clicks;
         }
 
-        struct Point {
-            int x;
-            int y;
+        struct Point
+        {
+                int x;
+                int y;
         };
 
         Color color = 0x336699;
@@ -127,7 +129,7 @@ class WidgetsTest : public ::testing::Test
     protected:
         WidgetsTest()
             : display(400, 300),
-            root(new ExternallyCreatedWindow(nullptr, display.get_host_window()))
+              root(new ExternallyCreatedWindow(nullptr, display.get_host_window()))
         {
         }
 
@@ -181,9 +183,10 @@ TEST_F(WidgetsTest, GeometryIsRelativeToTheParentWindow)
 
 TEST_F(WidgetsTest, WindowStyleFollowsTheType)
 {
-    struct Case {
-        WidgetBase::Type type;
-        std::uint32_t style;
+    struct Case
+    {
+            WidgetBase::Type type;
+            std::uint32_t style;
     };
 
     Case const cases[] = {
@@ -309,9 +312,10 @@ TEST_F(WidgetsTest, WheelArrivesInNotchesAtTheFocusedWidget)
 
     probe->focus();
 
-    struct Case {
-        int wheel_delta;
-        double notches;
+    struct Case
+    {
+            int wheel_delta;
+            double notches;
     };
 
     Case const cases[] = {{120, 1.0}, {-120, -1.0}, {30, 0.25}, {240, 2.0}, {-40, -1.0 / 3.0}};
@@ -460,18 +464,22 @@ TEST_F(WidgetsTest, EveryBackgroundGetsTheNextTimerIdAndTicksEvery56Milliseconds
 
 TEST_F(WidgetsTest, DrawTextCentresBetweenThePaddingsOrStartsAtThePadding)
 {
-    struct TextProbe : public Widget {
-        TextProbe() : Widget("t", 0, 0, 200, 40, WidgetBase::CONTROLLER) {}
+    struct TextProbe : public Widget
+    {
+            TextProbe()
+                : Widget("t", 0, 0, 200, 40, WidgetBase::CONTROLLER)
+            {
+            }
 
-        bool paint() override
-        {
-            draw_text("WW", 12, 0, 0, 200, 20, 0xFFFFFF, 0x000080, NORMAL, 10, alignment);
-            draw_text("&", 12, 0, 20, 200, 20, 0xFFFFFF, 0x000080, BOLD, 6, LEFT);
+            bool paint() override
+            {
+                draw_text("WW", 12, 0, 0, 200, 20, 0xFFFFFF, 0x000080, NORMAL, 10, alignment);
+                draw_text("&", 12, 0, 20, 200, 20, 0xFFFFFF, 0x000080, BOLD, 6, LEFT);
 
-            return true;
-        }
+                return true;
+            }
 
-        TextAlignment alignment = CENTER;
+            TextAlignment alignment = CENTER;
     };
 
     TextProbe* const probe = add(new TextProbe());

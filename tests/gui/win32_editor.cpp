@@ -29,12 +29,13 @@ namespace
 {
 
 /// The modulator's first row of the Synth tab, in the editor window's pixels.
-struct RowEditor {
-    Synth::ParamId param_id;
-    int left;
-    char const* format;
-    double scale;
-    int controller_choices;
+struct RowEditor
+{
+        Synth::ParamId param_id;
+        int left;
+        char const* format;
+        double scale;
+        int controller_choices;
 };
 
 /// Tops are in the tab body, which lies 30 pixels below the editor's top.
@@ -267,8 +268,7 @@ TEST_F(Win32EditorTest, HoveringAKnobTakesTheFocusOnlyFromTheEditorsOwnActiveWin
     ParamEditor& pan = *editors.back();
     HWND const knob = (HWND)pan.get_knob()->get_platform_widget();
     HWND const main_window = CreateWindowExA(
-        0, "QuirnTestHost", "main window", WS_POPUP | WS_VISIBLE, 1000, 700, 200, 100,
-        nullptr, nullptr, GetModuleHandleA(nullptr), nullptr
+        0, "QuirnTestHost", "main window", WS_POPUP | WS_VISIBLE, 1000, 700, 200, 100, nullptr, nullptr, GetModuleHandleA(nullptr), nullptr
     );
 
     ASSERT_NE(nullptr, main_window);
@@ -325,8 +325,7 @@ TEST_F(Win32EditorTest, ControllerBoxOpensTheSelectorAndARowClickAssignsIt)
 
     /* A timer refresh may come before the audio thread applies the choice; a later one agrees. */
     EXPECT_TRUE(pump_until([&] {
-        return std::string("LFO 3") == volume.get_controller_str()
-            && knob_shows(volume, knob_states->controlled_images[volume.get_knob()->get_frame_index()]);
+        return std::string("LFO 3") == volume.get_controller_str() && knob_shows(volume, knob_states->controlled_images[volume.get_knob()->get_frame_index()]);
     }));
     EXPECT_STREQ("LFO 3", volume.get_controller_str());
     EXPECT_EQ(

@@ -192,10 +192,11 @@ TEST(Win32Widget, ColorrefExchangesRedAndBlue)
 
 TEST_F(Win32WidgetsTest, SetUpMakesASubclassedStaticChildWindowWithStyleTextAndTooltip)
 {
-    struct Case {
-        WidgetBase::Type type;
-        DWORD style;
-        bool has_tooltip;
+    struct Case
+    {
+            WidgetBase::Type type;
+            DWORD style;
+            bool has_tooltip;
     };
 
     Case const cases[] = {
@@ -382,16 +383,20 @@ TEST_F(Win32WidgetsTest, SecondPressOfADoubleClickOnAWindowThatTheFirstClickOpen
 
 TEST_F(Win32WidgetsTest, DrawingReachesTheScreenAndTransparentWidgetsShowWhatLiesBeneath)
 {
-    struct Painter : public Widget {
-        Painter() : Widget("painter", 0, 0, 200, 100, WidgetBase::CONTROLLER) {}
+    struct Painter : public Widget
+    {
+            Painter()
+                : Widget("painter", 0, 0, 200, 100, WidgetBase::CONTROLLER)
+            {
+            }
 
-        bool paint() override
-        {
-            fill_rectangle(0, 0, 200, 50, 0x112233);
-            draw_text("A&B", 12, 0, 50, 200, 50, 0xFFFFFF, 0x445566, BOLD, 10, LEFT);
+            bool paint() override
+            {
+                fill_rectangle(0, 0, 200, 50, 0x112233);
+                draw_text("A&B", 12, 0, 50, 200, 50, 0xFFFFFF, 0x445566, BOLD, 10, LEFT);
 
-            return true;
-        }
+                return true;
+            }
     };
 
     Painter* const painter = add(new Painter());
@@ -438,38 +443,40 @@ TEST_F(Win32WidgetsTest, TextFitsItsBoxAtAnyDisplayScaling)
         ASSERT_EQ(std::atoi(expected_log_pixels), log_pixels) << "the prefix's scaling";
     }
 
-    struct Case {
-        char const* text;
-        int font_size;
-        int width;
-        int height;
-        WidgetBase::FontWeight weight;
+    struct Case
+    {
+            char const* text;
+            int font_size;
+            int width;
+            int height;
+            WidgetBase::FontWeight weight;
     };
 
     Case const cases[] = {
-        {"24000.0", 11, 56, 20, WidgetBase::NORMAL},     /* a knob's value */
-        {"Mix&Mod", 10, 56, 20, WidgetBase::NORMAL},     /* a knob's option */
-        {"(none)", 10, 56, 16, WidgetBase::NORMAL},      /* a knob's controller */
-        {"PtchWh", 10, 56, 16, WidgetBase::BOLD},        /* a controlled knob's controller */
+        {"24000.0", 11, 56, 20, WidgetBase::NORMAL}, /* a knob's value */
+        {"Mix&Mod", 10, 56, 20, WidgetBase::NORMAL}, /* a knob's option */
+        {"(none)", 10, 56, 16, WidgetBase::NORMAL},  /* a knob's controller */
+        {"PtchWh", 10, 56, 16, WidgetBase::BOLD},    /* a controlled knob's controller */
     };
 
     constexpr WidgetBase::Color background = 0x000000;
 
-    struct TextBox : public Widget {
-        TextBox(Case const& c)
-            : Widget(c.text, 10, 10, c.width, c.height, WidgetBase::CONTROLLER), box(c)
-        {
-        }
+    struct TextBox : public Widget
+    {
+            TextBox(Case const& c)
+                : Widget(c.text, 10, 10, c.width, c.height, WidgetBase::CONTROLLER),
+                  box(c)
+            {
+            }
 
-        bool paint() override
-        {
-            draw_text(box.text, box.font_size, 0, 0, width, height, 0xFFFFFF, background,
-                      box.weight);
+            bool paint() override
+            {
+                draw_text(box.text, box.font_size, 0, 0, width, height, 0xFFFFFF, background, box.weight);
 
-            return true;
-        }
+                return true;
+            }
 
-        Case const box;
+            Case const box;
     };
 
     for (Case const& c : cases) {

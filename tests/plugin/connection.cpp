@@ -29,9 +29,12 @@ class RecordingPeer : public IConnectionPoint
 {
     public:
         RecordingPeer() { FUNKNOWN_CTOR }
-        virtual ~RecordingPeer() { FUNKNOWN_DTOR }
+        virtual ~RecordingPeer(){FUNKNOWN_DTOR}
 
-        tresult PLUGIN_API connect(IConnectionPoint*) SMTG_OVERRIDE { return kResultOk; }
+        tresult PLUGIN_API connect(IConnectionPoint*) SMTG_OVERRIDE
+        {
+            return kResultOk;
+        }
         tresult PLUGIN_API disconnect(IConnectionPoint*) SMTG_OVERRIDE { return kResultOk; }
 
         tresult PLUGIN_API notify(IMessage* message) SMTG_OVERRIDE
@@ -57,14 +60,19 @@ IMPLEMENT_FUNKNOWN_METHODS(RecordingPeer, IConnectionPoint, IConnectionPoint::ii
 class BareMessage : public IMessage
 {
     public:
-        BareMessage(char const* id, IAttributeList* attributes) : id(id), attributes(attributes)
+        BareMessage(char const* id, IAttributeList* attributes)
+            : id(id),
+              attributes(attributes)
         {
             FUNKNOWN_CTOR
         }
 
-        virtual ~BareMessage() { FUNKNOWN_DTOR }
+        virtual ~BareMessage(){FUNKNOWN_DTOR}
 
-        FIDString PLUGIN_API getMessageID() SMTG_OVERRIDE { return id; }
+        FIDString PLUGIN_API getMessageID() SMTG_OVERRIDE
+        {
+            return id;
+        }
         void PLUGIN_API setMessageID(FIDString) SMTG_OVERRIDE {}
         IAttributeList* PLUGIN_API getAttributes() SMTG_OVERRIDE { return attributes; }
 
@@ -176,7 +184,13 @@ TEST_F(Linked, TheControllerTakesOnlyTheAddressOfALiveSynthesizer)
 {
     HostAttributeList* const attributes = new HostAttributeList();
 
-    struct Case { char const* description; char const* id; IAttributeList* list; int64 address; };
+    struct Case
+    {
+            char const* description;
+            char const* id;
+            IAttributeList* list;
+            int64 address;
+    };
     Vst3Plugin::Processor* const other = new Vst3Plugin::Processor();
     int64 const other_address = (int64)(std::intptr_t)&other->get_synth();
     int64 const this_address = (int64)(std::intptr_t)synth_address();
@@ -328,7 +342,7 @@ TEST_F(LinkedProcessing, ProcessAllocatesNothing)
     data.inputEvents = &events;
     data.inputParameterChanges = &changes;
 
-    processor->process(data);  /* the first block may touch lazily made room */
+    processor->process(data); /* the first block may touch lazily made room */
 
     QUIRN::Testing::CountAllocations counter;
     for (int i = 0; i != 8; ++i) {

@@ -96,9 +96,18 @@ TEST_F(Controller, TitlesComeFromTheControllerTable)
 
 TEST_F(Controller, ShowsPercentWithOneDecimal)
 {
-    struct Case { ParamID id; double normalized; char const* text; };
+    struct Case
+    {
+            ParamID id;
+            double normalized;
+            char const* text;
+    };
     Case const cases[] = {
-        {7, 0.5, "50.0"}, {7, 0.0, "0.0"}, {7, 1.0, "100.0"}, {129, 0.25, "25.0"}, {119, 0.123, "12.3"},
+        {7, 0.5, "50.0"},
+        {7, 0.0, "0.0"},
+        {7, 1.0, "100.0"},
+        {129, 0.25, "25.0"},
+        {119, 0.123, "12.3"},
     };
 
     for (Case const& c : cases) {
@@ -128,8 +137,7 @@ TEST_F(Controller, MapsEveryChannelOfBusZeroOntoItsParameters)
 
     for (int16 channel : {0, 1, 9, 15}) {
         for (int number = -2; number <= 131; ++number) {
-            bool const is_supported = number == kPitchBend
-                || (number >= 0 && number < 128 && Synth::is_supported_midi_controller((Byte)number));
+            bool const is_supported = number == kPitchBend || (number >= 0 && number < 128 && Synth::is_supported_midi_controller((Byte)number));
             ParamID id = 12345;
 
             SCOPED_TRACE(::testing::Message() << "channel " << channel << ", controller " << number);
@@ -172,8 +180,12 @@ TEST_F(Controller, MappingOfNamedCases)
 TEST_F(Controller, AnswersForItsInterfaces)
 {
     FUID const interfaces[] = {
-        IMidiMapping::iid, IEditController::iid, IEditController2::iid, IPluginBase::iid,
-        IConnectionPoint::iid, FUnknown::iid,
+        IMidiMapping::iid,
+        IEditController::iid,
+        IEditController2::iid,
+        IPluginBase::iid,
+        IConnectionPoint::iid,
+        FUnknown::iid,
     };
 
     for (FUID const& iid : interfaces) {

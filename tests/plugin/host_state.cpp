@@ -34,10 +34,9 @@ constexpr std::size_t CHORD_LENGTH = 8192;
 
 
 /// A patch whose carriers' volume follows the pitch wheel and modulators' volume CC 7.
-std::string const PATCH = (
-    "[quirn]\r\n"
-    "CVOLctl = 0.500000000000000\r\n"
-    "MVOLctl = 0.027343750000000\r\n"
+std::string const PATCH = ("[quirn]\r\n"
+                           "CVOLctl = 0.500000000000000\r\n"
+                           "MVOLctl = 0.027343750000000\r\n"
 );
 
 
@@ -283,7 +282,7 @@ TEST(HostStateText, IsThePatchTextFollowedByTheLevels)
 
     Host::ParameterChanges changes;
     changes.add(7, 0, 0.5);
-    changes.add(129, 0, 0.25);  /* the pitch wheel */
+    changes.add(129, 0, 0.25); /* the pitch wheel */
     ASSERT_EQ(kResultOk, instrument->process(BLOCK_SIZE, nullptr, &changes));
 
     std::string state;
@@ -306,8 +305,17 @@ TEST(HostStateText, LevelsThatAreNotNumbersFrom0To1AreIgnored)
     auto instrument = start_instrument();
     std::string const patch = "[quirn]\r\n[levels]\r\n";
     std::string const lines[] = {
-        "CC7 = 1.5", "CC7 = -0.25", "CC7 = nan", "CC7 = 0.5x", "CC7 =", "CC0 = 0.5", "CC6 = 0.5",
-        "CC128 = 0.5", "PW 0.5", "cc7 = 0.5", "[quirn]\r\nCC7 = 0.5",
+        "CC7 = 1.5",
+        "CC7 = -0.25",
+        "CC7 = nan",
+        "CC7 = 0.5x",
+        "CC7 =",
+        "CC0 = 0.5",
+        "CC6 = 0.5",
+        "CC128 = 0.5",
+        "PW 0.5",
+        "cc7 = 0.5",
+        "[quirn]\r\nCC7 = 0.5",
     };
 
     for (std::string const& line : lines) {
@@ -332,9 +340,10 @@ One that 15 decimals hold is written as the patch's numbers are.
 */
 TEST(HostStateText, LevelsComeBackAsTheSameNumbers)
 {
-    struct Case {
-        double level;
-        char const* text;  /* nullptr: not checked */
+    struct Case
+    {
+            double level;
+            char const* text; /* nullptr: not checked */
     };
 
     Case const cases[] = {

@@ -16,7 +16,6 @@ class information, busses, sample sizes, tail, set-up and arrangement answers.
 #include "tests/support/spectrum.hpp"
 
 
-
 using namespace Steinberg;
 using namespace Steinberg::Vst;
 using namespace QUIRN;
@@ -83,8 +82,6 @@ TEST(Module, LoadsAgainAfterUnloading)
 }
 
 
-
-
 TEST(Factory, IsOneObjectWithOneMoreReferencePerCall)
 {
     Host::Module& m = module();
@@ -120,11 +117,11 @@ TEST(Factory, TellsItsVendor)
 
 struct ClassCase
 {
-    int32 index;
-    FUID const* id;
-    char const* category;
-    char const* name;
-    char const* sub_categories;
+        int32 index;
+        FUID const* id;
+        char const* category;
+        char const* name;
+        char const* sub_categories;
 };
 
 
@@ -284,10 +281,10 @@ TEST_F(Processor, ProcessesBothSampleSizesWithAnInfiniteTail)
 
 struct ArrangementCase
 {
-    char const* description;
-    std::vector<SpeakerArrangement> inputs;
-    std::vector<SpeakerArrangement> outputs;
-    tresult expected;
+        char const* description;
+        std::vector<SpeakerArrangement> inputs;
+        std::vector<SpeakerArrangement> outputs;
+        tresult expected;
 };
 
 
@@ -319,11 +316,11 @@ TEST_F(Processor, AcceptsOnlyOneStereoOutput)
 
 struct SetupCase
 {
-    char const* description;
-    int32 sample_size;
-    double sample_rate;
-    int32 max_block;
-    tresult expected;
+        char const* description;
+        int32 sample_size;
+        double sample_rate;
+        int32 max_block;
+        tresult expected;
 };
 
 

@@ -33,8 +33,8 @@ constexpr Integer SESSION_LENGTH = 11025;
 
 struct Setting
 {
-    int32 block_size;
-    int32 sample_size;
+        int32 block_size;
+        int32 sample_size;
 };
 
 
@@ -297,7 +297,6 @@ INSTANTIATE_TEST_SUITE_P(
         Setting{4096, kSample64}
     ),
     [](::testing::TestParamInfo<Setting> const& info) {
-        return "block_" + std::to_string(info.param.block_size)
-            + (info.param.sample_size == kSample64 ? "_64_bit" : "_32_bit");
+        return "block_" + std::to_string(info.param.block_size) + (info.param.sample_size == kSample64 ? "_64_bit" : "_32_bit");
     }
 );

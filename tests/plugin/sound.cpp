@@ -125,11 +125,11 @@ TEST(Sound, ThirtyTwoBitOutputIsTheSixtyFourBitOutputRounded)
 
 struct BendCase
 {
-    char const* description;
-    std::string patch;
-    ParamID id;
-    double value;
-    double expected_frequency;
+        char const* description;
+        std::string patch;
+        ParamID id;
+        double value;
+        double expected_frequency;
 };
 
 
@@ -160,8 +160,7 @@ INSTANTIATE_TEST_SUITE_P(
         BendCase{"CC 1 up", FINE_BY_CC1, 1, 1.0, 880.0},
         BendCase{"CC 1 at three quarters", FINE_BY_CC1, 1, 0.75, 622.253967},
         BendCase{"CC 1 above the range is clamped", FINE_BY_CC1, 1, 7.0, 880.0},
-        BendCase{"CC 1 not a number counts as 0", FINE_BY_CC1, 1,
-                 std::numeric_limits<double>::quiet_NaN(), 220.0},
+        BendCase{"CC 1 not a number counts as 0", FINE_BY_CC1, 1, std::numeric_limits<double>::quiet_NaN(), 220.0},
         /* A bound parameter keeps its own value until its controller first moves. */
         BendCase{"id 263 is not CC 7", FINE_BY_CC7, 263, 1.0, 440.0},
         BendCase{"CC 7 itself", FINE_BY_CC7, 7, 1.0, 880.0},

@@ -40,19 +40,16 @@ constexpr double HOLD = 0.08;
 
 struct SweepCase
 {
-    std::uint64_t seed;
-    double sample_rate;
-    int32 block_size;
-    int32 sample_size;
+        std::uint64_t seed;
+        double sample_rate;
+        int32 block_size;
+        int32 sample_size;
 };
 
 
 std::string describe(SweepCase const& sweep)
 {
-    return "seed " + std::to_string(sweep.seed)
-        + ", sample rate " + std::to_string((int)sweep.sample_rate)
-        + ", block size " + std::to_string(sweep.block_size)
-        + (sweep.sample_size == kSample64 ? ", 64-bit" : ", 32-bit");
+    return "seed " + std::to_string(sweep.seed) + ", sample rate " + std::to_string((int)sweep.sample_rate) + ", block size " + std::to_string(sweep.block_size) + (sweep.sample_size == kSample64 ? ", 64-bit" : ", 32-bit");
 }
 
 
@@ -98,8 +95,7 @@ Patch random_patch_with_short_tails(std::mt19937_64& rng)
     }
 
     Synth::ParamId const quiet_tails[] = {
-        Synth::EEWET, Synth::ERWET, Synth::EEDRY, Synth::ERDRY, Synth::EF1Q, Synth::EF2Q
-    };
+        Synth::EEWET, Synth::ERWET, Synth::EEDRY, Synth::ERDRY, Synth::EF1Q, Synth::EF2Q};
     double const ratios[] = {0.0, 0.0, 1.0, 1.0, 0.5 / 30.0, 0.5 / 30.0};
 
     for (std::size_t i = 0; i != 6; ++i) {
@@ -364,8 +360,6 @@ INSTANTIATE_TEST_SUITE_P(
     ModuleSweep,
     ::testing::ValuesIn(sweep_cases()),
     [](::testing::TestParamInfo<SweepCase> const& info) {
-        return "rate_" + std::to_string((int)info.param.sample_rate)
-            + "_block_" + std::to_string(info.param.block_size)
-            + "_seed_" + std::to_string(info.param.seed);
+        return "rate_" + std::to_string((int)info.param.sample_rate) + "_block_" + std::to_string(info.param.block_size) + "_seed_" + std::to_string(info.param.seed);
     }
 );

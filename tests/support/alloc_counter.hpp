@@ -16,8 +16,8 @@ namespace QUIRN::Testing
 
 struct AllocationCounts
 {
-    long allocations = 0;
-    long frees = 0;
+        long allocations = 0;
+        long frees = 0;
 };
 
 inline thread_local bool allocation_counting_armed = false;

@@ -27,23 +27,22 @@ namespace TestBitmaps
 
 struct Bitmap
 {
-    int width = 0;
-    int height = 0;
-    int bits_per_pixel = 0;
-    std::uint32_t compression = 0;
-    bool is_bottom_up = false;
-    std::vector<std::uint32_t> pixels; ///< 0xRRGGBB, rows from the top
+        int width = 0;
+        int height = 0;
+        int bits_per_pixel = 0;
+        std::uint32_t compression = 0;
+        bool is_bottom_up = false;
+        std::vector<std::uint32_t> pixels; ///< 0xRRGGBB, rows from the top
 
-    std::uint32_t get(int const x, int const y) const
-    {
-        return pixels[std::size_t(y) * width + x];
-    }
+        std::uint32_t get(int const x, int const y) const
+        {
+            return pixels[std::size_t(y) * width + x];
+        }
 };
 
 inline std::uint32_t read32(unsigned char const* const at)
 {
-    return std::uint32_t(at[0]) | (std::uint32_t(at[1]) << 8) | (std::uint32_t(at[2]) << 16)
-        | (std::uint32_t(at[3]) << 24);
+    return std::uint32_t(at[0]) | (std::uint32_t(at[1]) << 8) | (std::uint32_t(at[2]) << 16) | (std::uint32_t(at[3]) << 24);
 }
 
 /// Parses a device-independent bitmap (info header first); false when it is not one.
@@ -81,10 +80,7 @@ inline bool parse_dib(unsigned char const* const dib, std::size_t const size, Bi
         for (int x = 0; x != bitmap.width; ++x) {
             unsigned char const* const pixel = row + 3 * std::size_t(x);
 
-            bitmap.pixels[std::size_t(y) * bitmap.width + x] = (
-                std::uint32_t(pixel[0]) | (std::uint32_t(pixel[1]) << 8)
-                | (std::uint32_t(pixel[2]) << 16)
-            );
+            bitmap.pixels[std::size_t(y) * bitmap.width + x] = (std::uint32_t(pixel[0]) | (std::uint32_t(pixel[1]) << 8) | (std::uint32_t(pixel[2]) << 16));
         }
     }
 
@@ -176,7 +172,8 @@ inline bool load(char const* const name, Bitmap& bitmap)
 inline Artwork::Canvas const& drawn_knob_strip(bool const is_controlled)
 {
     static Artwork::Canvas const strips[2] = {
-        Artwork::knob_strip(false), Artwork::knob_strip(true),
+        Artwork::knob_strip(false),
+        Artwork::knob_strip(true),
     };
 
     return strips[is_controlled ? 1 : 0];

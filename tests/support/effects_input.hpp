@@ -22,15 +22,15 @@ namespace QUIRN::Testing
 /// stopped; silence after the end of the signal.
 class SignalSource : public SignalProducer
 {
-    friend class SignalProducer;
+        friend class SignalProducer;
 
     public:
         SignalSource(Integer const channels, std::vector<std::vector<double>> signal)
             : SignalProducer(channels),
-            signal(std::move(signal)),
-            block_start(0),
-            next_block_start(0),
-            rendered_rounds(0)
+              signal(std::move(signal)),
+              block_start(0),
+              next_block_start(0),
+              rendered_rounds(0)
         {
             this->signal.resize((std::size_t)channels);
         }
@@ -64,11 +64,12 @@ class SignalSource : public SignalProducer
         }
 
         void render(
-                Integer const,
-                Integer const first_sample_index,
-                Integer const last_sample_index,
-                Sample** buffer
-        ) {
+            Integer const,
+            Integer const first_sample_index,
+            Integer const last_sample_index,
+            Sample** buffer
+        )
+        {
             for (Integer c = 0; c != channels; ++c) {
                 std::vector<double> const& samples = signal[(std::size_t)c];
 
@@ -104,11 +105,12 @@ inline std::vector<double> impulse(std::size_t const length, std::size_t const p
 /// and returns the output per channel, concatenated.
 template<class Producer>
 std::vector<std::vector<double>> render_rounds(
-        Producer& producer,
-        Integer const blocks,
-        Integer const block_size,
-        Integer const first_round = 0
-) {
+    Producer& producer,
+    Integer const blocks,
+    Integer const block_size,
+    Integer const first_round = 0
+)
+{
     std::vector<std::vector<double>> output((std::size_t)producer.get_channels());
 
     for (Integer round = first_round; round != first_round + blocks; ++round) {
@@ -130,9 +132,10 @@ std::vector<std::vector<double>> render_rounds(
 /// Positions (sample indices) of the samples whose magnitude is above the
 /// threshold.
 inline std::vector<std::size_t> positions_above(
-        std::vector<double> const& samples,
-        double const threshold
-) {
+    std::vector<double> const& samples,
+    double const threshold
+)
+{
     std::vector<std::size_t> positions;
 
     for (std::size_t i = 0; i != samples.size(); ++i) {

@@ -16,8 +16,8 @@ namespace QUIRN::Testing
 
 struct RenderedParam
 {
-    std::vector<double> samples;
-    std::vector<bool> constant_blocks;
+        std::vector<double> samples;
+        std::vector<bool> constant_blocks;
 };
 
 
@@ -26,16 +26,18 @@ class ConstantModulator : public SignalProducer
 {
     public:
         explicit ConstantModulator(double const sample_value)
-            : SignalProducer(1), sample_value(sample_value)
+            : SignalProducer(1),
+              sample_value(sample_value)
         {
         }
 
         void render(
-                Integer const round,
-                Integer const first_sample_index,
-                Integer const last_sample_index,
-                Sample** buffer
-        ) noexcept {
+            Integer const round,
+            Integer const first_sample_index,
+            Integer const last_sample_index,
+            Sample** buffer
+        ) noexcept
+        {
             (void)round;
 
             for (Integer i = first_sample_index; i != last_sample_index; ++i) {
@@ -51,11 +53,12 @@ class ConstantModulator : public SignalProducer
 /// `first_round`.
 template<class FloatParamClass>
 RenderedParam render_param_blocks(
-        FloatParamClass& param,
-        Integer const blocks,
-        Integer const block_size,
-        Integer const first_round = 0
-) {
+    FloatParamClass& param,
+    Integer const blocks,
+    Integer const block_size,
+    Integer const first_round = 0
+)
+{
     RenderedParam rendered;
 
     rendered.samples.reserve((std::size_t)(blocks * block_size));
@@ -77,11 +80,12 @@ RenderedParam render_param_blocks(
 
 template<class FloatParamClass>
 std::vector<double> render_param(
-        FloatParamClass& param,
-        Integer const blocks,
-        Integer const block_size,
-        Integer const first_round = 0
-) {
+    FloatParamClass& param,
+    Integer const blocks,
+    Integer const block_size,
+    Integer const first_round = 0
+)
+{
     return render_param_blocks(param, blocks, block_size, first_round).samples;
 }
 

@@ -54,17 +54,18 @@ inline double note_frequency(double const note)
 
 /// Schedules the events of the block that starts at sample `first`.
 typedef std::function<
-    void(Steinberg::int32 first, Host::EventList& events, Host::ParameterChanges& changes)
-> Schedule;
+    void(Steinberg::int32 first, Host::EventList& events, Host::ParameterChanges& changes)>
+    Schedule;
 
 
 /// Renders `total` samples in host blocks of `block` and returns both channels, as doubles.
 inline std::vector<std::vector<double>> render(
-        Host::Instrument& instrument,
-        std::size_t const total,
-        Steinberg::int32 const block,
-        Schedule const& schedule
-) {
+    Host::Instrument& instrument,
+    std::size_t const total,
+    Steinberg::int32 const block,
+    Schedule const& schedule
+)
+{
     std::vector<std::vector<double>> channels(2);
     Host::EventList events;
     Host::ParameterChanges changes;
@@ -113,10 +114,11 @@ inline Schedule note_at(Steinberg::int32 const at, Steinberg::int16 const note, 
 
 /// An instrument of the shared module, created and started; fails the test when it cannot be.
 inline std::unique_ptr<Host::Instrument> start_instrument(
-        Steinberg::int32 const sample_size = Steinberg::Vst::kSample32,
-        std::string const& patch = "",
-        Steinberg::int32 const max_block = BLOCK_SIZE
-) {
+    Steinberg::int32 const sample_size = Steinberg::Vst::kSample32,
+    std::string const& patch = "",
+    Steinberg::int32 const max_block = BLOCK_SIZE
+)
+{
     std::unique_ptr<Host::Instrument> instrument(new Host::Instrument());
 
     EXPECT_TRUE(module().is_loaded()) << module().error();

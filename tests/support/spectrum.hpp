@@ -100,9 +100,10 @@ inline double to_db(double const ratio)
 
 /// Number of upward zero crossings (from below 0 to 0 or above).
 inline std::size_t count_upward_zero_crossings(
-        double const* samples,
-        std::size_t const count
-) {
+    double const* samples,
+    std::size_t const count
+)
+{
     std::size_t crossings = 0;
 
     for (std::size_t i = 1; i < count; ++i) {
@@ -120,10 +121,11 @@ inline std::size_t count_upward_zero_crossings(
 /// signals with one upward crossing per cycle (sine, saw, square, ...).
 /// Returns 0 when there are fewer than two crossings.
 inline double zero_crossing_frequency(
-        double const* samples,
-        std::size_t const count,
-        double const sample_rate
-) {
+    double const* samples,
+    std::size_t const count,
+    double const sample_rate
+)
+{
     double first_crossing = -1.0;
     double last_crossing = -1.0;
     std::size_t crossings = 0;
@@ -167,11 +169,12 @@ inline double hann(std::size_t const i, std::size_t const count)
 /// window). Exact when the frequency completes a whole number of cycles in
 /// the signal.
 inline double amplitude_at(
-        double const* samples,
-        std::size_t const count,
-        double const frequency,
-        double const sample_rate
-) {
+    double const* samples,
+    std::size_t const count,
+    double const frequency,
+    double const sample_rate
+)
+{
     if (count == 0) {
         return 0.0;
     }
@@ -190,9 +193,7 @@ inline double amplitude_at(
     double const real = s1 - s2 * std::cos(omega);
     double const imaginary = s2 * std::sin(omega);
     double const magnitude = std::sqrt(real * real + imaginary * imaginary);
-    bool const is_dc_or_nyquist = (
-        std::fabs(std::sin(omega)) < 1e-12
-    );
+    bool const is_dc_or_nyquist = (std::fabs(std::sin(omega)) < 1e-12);
 
     return magnitude * (is_dc_or_nyquist ? 1.0 : 2.0) / (double)count;
 }
@@ -201,11 +202,12 @@ inline double amplitude_at(
 /// Like amplitude_at, through a Hann window (for frequencies that do not
 /// fit a whole number of cycles).
 inline double windowed_amplitude_at(
-        double const* samples,
-        std::size_t const count,
-        double const frequency,
-        double const sample_rate
-) {
+    double const* samples,
+    std::size_t const count,
+    double const frequency,
+    double const sample_rate
+)
+{
     if (count == 0) {
         return 0.0;
     }
@@ -279,10 +281,11 @@ inline std::size_t next_power_of_two(std::size_t const n)
 /// b * sample_rate / N. With `windowed` a Hann window is applied and
 /// compensated, so a sine centred on a bin still reads as its amplitude.
 inline std::vector<double> magnitude_spectrum(
-        double const* samples,
-        std::size_t const count,
-        bool const windowed = false
-) {
+    double const* samples,
+    std::size_t const count,
+    bool const windowed = false
+)
+{
     std::size_t const n = next_power_of_two(count);
     std::vector<std::complex<double>> data(n, std::complex<double>(0.0, 0.0));
     double window_sum = 0.0;
@@ -314,10 +317,11 @@ inline std::vector<double> magnitude_spectrum(
 /// spectrum refined by a parabola through the log magnitudes of the peak
 /// bin and its neighbours. Good to a small fraction of a bin.
 inline double dominant_frequency(
-        double const* samples,
-        std::size_t const count,
-        double const sample_rate
-) {
+    double const* samples,
+    std::size_t const count,
+    double const sample_rate
+)
+{
     std::vector<double> const spectrum = magnitude_spectrum(samples, count, true);
     std::size_t const n = (spectrum.size() - 1) * 2;
 
@@ -353,10 +357,11 @@ inline double dominant_frequency(
 
 /// Frequency of bin b of a spectrum from magnitude_spectrum().
 inline double bin_frequency(
-        std::size_t const bin,
-        std::vector<double> const& spectrum,
-        double const sample_rate
-) {
+    std::size_t const bin,
+    std::vector<double> const& spectrum,
+    double const sample_rate
+)
+{
     return (double)bin * sample_rate / (double)((spectrum.size() - 1) * 2);
 }
 
@@ -364,18 +369,17 @@ inline double bin_frequency(
 /// A sine of the given peak amplitude, frequency and starting phase (in
 /// cycles), sampled count times.
 inline std::vector<double> sine(
-        std::size_t const count,
-        double const frequency,
-        double const sample_rate,
-        double const amplitude = 1.0,
-        double const phase = 0.0
-) {
+    std::size_t const count,
+    double const frequency,
+    double const sample_rate,
+    double const amplitude = 1.0,
+    double const phase = 0.0
+)
+{
     std::vector<double> result(count);
 
     for (std::size_t i = 0; i != count; ++i) {
-        result[i] = amplitude * std::sin(
-            2.0 * PI * (frequency * (double)i / sample_rate + phase)
-        );
+        result[i] = amplitude * std::sin(2.0 * PI * (frequency * (double)i / sample_rate + phase));
     }
 
     return result;
@@ -384,10 +388,22 @@ inline std::vector<double> sine(
 
 // std::vector overloads.
 
-inline double peak(std::vector<double> const& s) { return peak(s.data(), s.size()); }
-inline double rms(std::vector<double> const& s) { return rms(s.data(), s.size()); }
-inline double mean(std::vector<double> const& s) { return mean(s.data(), s.size()); }
-inline bool all_finite(std::vector<double> const& s) { return all_finite(s.data(), s.size()); }
+inline double peak(std::vector<double> const& s)
+{
+    return peak(s.data(), s.size());
+}
+inline double rms(std::vector<double> const& s)
+{
+    return rms(s.data(), s.size());
+}
+inline double mean(std::vector<double> const& s)
+{
+    return mean(s.data(), s.size());
+}
+inline bool all_finite(std::vector<double> const& s)
+{
+    return all_finite(s.data(), s.size());
+}
 
 inline std::size_t count_upward_zero_crossings(std::vector<double> const& s)
 {
@@ -400,25 +416,28 @@ inline double zero_crossing_frequency(std::vector<double> const& s, double const
 }
 
 inline double amplitude_at(
-        std::vector<double> const& s,
-        double const frequency,
-        double const sample_rate
-) {
+    std::vector<double> const& s,
+    double const frequency,
+    double const sample_rate
+)
+{
     return amplitude_at(s.data(), s.size(), frequency, sample_rate);
 }
 
 inline double windowed_amplitude_at(
-        std::vector<double> const& s,
-        double const frequency,
-        double const sample_rate
-) {
+    std::vector<double> const& s,
+    double const frequency,
+    double const sample_rate
+)
+{
     return windowed_amplitude_at(s.data(), s.size(), frequency, sample_rate);
 }
 
 inline std::vector<double> magnitude_spectrum(
-        std::vector<double> const& s,
-        bool const windowed = false
-) {
+    std::vector<double> const& s,
+    bool const windowed = false
+)
+{
     return magnitude_spectrum(s.data(), s.size(), windowed);
 }
 
@@ -433,9 +452,10 @@ inline double dominant_frequency(std::vector<double> const& s, double const samp
 /// in dB. Rectangular window: the fundamental must complete a whole number
 /// of cycles (fundamental_bin of them) in a power-of-two count of samples.
 inline double alias_to_harmonic_db(
-        std::vector<double> const& s,
-        std::size_t const fundamental_bin
-) {
+    std::vector<double> const& s,
+    std::size_t const fundamental_bin
+)
+{
     std::vector<double> const spectrum = magnitude_spectrum(s);
     double harmonics = 0.0;
     double aliases = 0.0;

@@ -149,11 +149,11 @@ inline Patch heaviest_patch(Synth const& synth)
 /// How wild a random patch may be where the test needs bounds.
 struct RandomPatchLimits
 {
-    /// Largest ratio of an envelope's release time (6 s at 1.0): the voices' release bound.
-    double max_release_ratio = 0.1;
+        /// Largest ratio of an envelope's release time (6 s at 1.0): the voices' release bound.
+        double max_release_ratio = 0.1;
 
-    /// Chance that a parameter gets a controller.
-    double controller_probability = 0.35;
+        /// Chance that a parameter gets a controller.
+        double controller_probability = 0.35;
 };
 
 
@@ -166,9 +166,7 @@ inline Synth::ParamId envelope_release(int const n)
 
 inline bool is_envelope_release(Synth::ParamId const param_id)
 {
-    return param_id >= Synth::N1AMT
-        && param_id <= Synth::N6FIN
-        && (param_id - Synth::N1AMT) % 10 == Synth::N1REL - Synth::N1AMT;
+    return param_id >= Synth::N1AMT && param_id <= Synth::N6FIN && (param_id - Synth::N1AMT) % 10 == Synth::N1REL - Synth::N1AMT;
 }
 
 
@@ -288,63 +286,63 @@ inline std::string patch_text(Patch const& patch)
 /// One timed thing that happens to the instrument.
 struct Action
 {
-    enum Kind {
-        NOTE_ON,
-        NOTE_OFF,
-        AFTERTOUCH,
-        PITCH_WHEEL,
-        CONTROL_CHANGE,
+        enum Kind {
+            NOTE_ON,
+            NOTE_OFF,
+            AFTERTOUCH,
+            PITCH_WHEEL,
+            CONTROL_CHANGE,
 
-        /// Queue patch number `number` of the performance before the block that holds `sample`.
-        PATCH,
-    };
+            /// Queue patch number `number` of the performance before the block that holds `sample`.
+            PATCH,
+        };
 
-    Integer sample;
-    Kind kind;
-    Byte number;
-    double value;
+        Integer sample;
+        Kind kind;
+        Byte number;
+        double value;
 };
 
 
 struct Performance
 {
-    std::vector<Action> actions;
-    std::vector<Patch> patches;
-    Integer length = 0;
+        std::vector<Action> actions;
+        std::vector<Patch> patches;
+        Integer length = 0;
 
-    void add(Integer const sample, Action::Kind const kind, int const number, double const value)
-    {
-        actions.push_back(Action{sample, kind, (Byte)number, value});
-    }
-
-    void add_patch(Integer const sample, Patch const& patch)
-    {
-        add(sample, Action::PATCH, (int)patches.size(), 0.0);
-        patches.push_back(patch);
-    }
-
-    /// Actions at the same sample keep the order in which they were added.
-    void sort()
-    {
-        /* Not std::stable_sort: its temporary buffer comes from the nothrow operator new. */
-        std::vector<std::pair<Integer, std::size_t>> order;
-        std::vector<Action> sorted;
-
-        order.reserve(actions.size());
-        sorted.reserve(actions.size());
-
-        for (std::size_t i = 0; i != actions.size(); ++i) {
-            order.emplace_back(actions[i].sample, i);
+        void add(Integer const sample, Action::Kind const kind, int const number, double const value)
+        {
+            actions.push_back(Action{sample, kind, (Byte)number, value});
         }
 
-        std::sort(order.begin(), order.end());
-
-        for (std::pair<Integer, std::size_t> const& entry : order) {
-            sorted.push_back(actions[entry.second]);
+        void add_patch(Integer const sample, Patch const& patch)
+        {
+            add(sample, Action::PATCH, (int)patches.size(), 0.0);
+            patches.push_back(patch);
         }
 
-        actions.swap(sorted);
-    }
+        /// Actions at the same sample keep the order in which they were added.
+        void sort()
+        {
+            /* Not std::stable_sort: its temporary buffer comes from the nothrow operator new. */
+            std::vector<std::pair<Integer, std::size_t>> order;
+            std::vector<Action> sorted;
+
+            order.reserve(actions.size());
+            sorted.reserve(actions.size());
+
+            for (std::size_t i = 0; i != actions.size(); ++i) {
+                order.emplace_back(actions[i].sample, i);
+            }
+
+            std::sort(order.begin(), order.end());
+
+            for (std::pair<Integer, std::size_t> const& entry : order) {
+                sorted.push_back(actions[entry.second]);
+            }
+
+            actions.swap(sorted);
+        }
 };
 
 
@@ -393,37 +391,37 @@ inline Performance realtime_session(Synth const& synth, int const mode, Integer 
     }
 
     performance.add_patch(length / 4, {
-        set_value(synth, Synth::MF1FRQ, 700.0),
-        set_value(synth, Synth::EEDEL, 0.05),
-        set_value(synth, Synth::N1REL, 0.02),
-        set_value(synth, Synth::N2REL, 0.03),
-        set_value(synth, Synth::N3REL, 0.02),
-        assign(Synth::CF1FRQ, 1),
-        assign(Synth::CF1Q, 74),
-        assign(Synth::EF2FRQ, Synth::LFO_4),
-        assign(Synth::EDG, Synth::FLEXIBLE_CONTROLLER_2),
-        assign(Synth::F2IN, 7),
-        assign(Synth::L4FRQ, Synth::LFO_5),
-        assign(Synth::MAMP, Synth::ENVELOPE_4),
-        assign(Synth::CAMP, Synth::ENVELOPE_5),
-        assign(Synth::MFLD, Synth::NOTE_CONTROLLER),
-        assign(Synth::MODE, 2),
-        assign(Synth::CWAV, Synth::VELOCITY_CONTROLLER),
-    });
+                                          set_value(synth, Synth::MF1FRQ, 700.0),
+                                          set_value(synth, Synth::EEDEL, 0.05),
+                                          set_value(synth, Synth::N1REL, 0.02),
+                                          set_value(synth, Synth::N2REL, 0.03),
+                                          set_value(synth, Synth::N3REL, 0.02),
+                                          assign(Synth::CF1FRQ, 1),
+                                          assign(Synth::CF1Q, 74),
+                                          assign(Synth::EF2FRQ, Synth::LFO_4),
+                                          assign(Synth::EDG, Synth::FLEXIBLE_CONTROLLER_2),
+                                          assign(Synth::F2IN, 7),
+                                          assign(Synth::L4FRQ, Synth::LFO_5),
+                                          assign(Synth::MAMP, Synth::ENVELOPE_4),
+                                          assign(Synth::CAMP, Synth::ENVELOPE_5),
+                                          assign(Synth::MFLD, Synth::NOTE_CONTROLLER),
+                                          assign(Synth::MODE, 2),
+                                          assign(Synth::CWAV, Synth::VELOCITY_CONTROLLER),
+                                      });
 
     performance.add(length / 2, Action::CONTROL_CHANGE, 2, (double)mode / 13.0);
     release_chord(performance, length / 2, 36);
     add_chord(performance, length / 2 + 40, 37, 0.6);
 
     performance.add_patch(2 * length / 3, {
-        assign(Synth::MODE, Synth::NO_CONTROLLER),
-        set_option(synth, Synth::MODE, mode),
-        assign(Synth::CF1FRQ, Synth::ENVELOPE_1),
-        assign(Synth::CWAV, Synth::NO_CONTROLLER),
-        set_option(synth, Synth::CWAV, 3),
-        set_option(synth, Synth::EF1TYP, 6),
-        set_value(synth, Synth::ERRS, 0.9),
-    });
+                                              assign(Synth::MODE, Synth::NO_CONTROLLER),
+                                              set_option(synth, Synth::MODE, mode),
+                                              assign(Synth::CF1FRQ, Synth::ENVELOPE_1),
+                                              assign(Synth::CWAV, Synth::NO_CONTROLLER),
+                                              set_option(synth, Synth::CWAV, 3),
+                                              set_option(synth, Synth::EF1TYP, 6),
+                                              set_value(synth, Synth::ERRS, 0.9),
+                                          });
 
     release_chord(performance, 5 * length / 6, 37);
     performance.sort();
@@ -464,12 +462,23 @@ void play(Performance const& performance, Integer const block_size, Driver& driv
             Integer const at = std::max(action.sample, first) - first;
 
             switch (action.kind) {
-                case Action::NOTE_ON: driver.note_on(at, action.number, action.value); break;
-                case Action::NOTE_OFF: driver.note_off(at, action.number, action.value); break;
-                case Action::AFTERTOUCH: driver.aftertouch(at, action.number, action.value); break;
-                case Action::PITCH_WHEEL: driver.pitch_wheel(at, action.value); break;
-                case Action::CONTROL_CHANGE: driver.control_change(at, action.number, action.value); break;
-                case Action::PATCH: break;
+                case Action::NOTE_ON:
+                    driver.note_on(at, action.number, action.value);
+                    break;
+                case Action::NOTE_OFF:
+                    driver.note_off(at, action.number, action.value);
+                    break;
+                case Action::AFTERTOUCH:
+                    driver.aftertouch(at, action.number, action.value);
+                    break;
+                case Action::PITCH_WHEEL:
+                    driver.pitch_wheel(at, action.value);
+                    break;
+                case Action::CONTROL_CHANGE:
+                    driver.control_change(at, action.number, action.value);
+                    break;
+                case Action::PATCH:
+                    break;
             }
         }
 
@@ -481,74 +490,74 @@ void play(Performance const& performance, Integer const block_size, Driver& driv
 /// What a rendering did that it should not have: counts, and the first sample of each fault.
 struct OutputCheck
 {
-    Integer samples = 0;
-    Integer not_finite = 0;
-    Integer out_of_range = 0;
-    Integer first_bad_sample = -1;
+        Integer samples = 0;
+        Integer not_finite = 0;
+        Integer out_of_range = 0;
+        Integer first_bad_sample = -1;
 
-    /*
+        /*
     A not-a-number reaches the output as the negative limit, and a stage that it has poisoned
     keeps producing it; so does a loud tail, though, so this is only reported.
     */
-    Integer longest_pinned_run = 0;
-    double peak = 0.0;
+        Integer longest_pinned_run = 0;
+        double peak = 0.0;
 
-    template<class SampleType>
-    void check(SampleType const* const* channels, Integer const first, Integer const count)
-    {
-        for (Integer c = 0; c != 2; ++c) {
-            for (Integer i = 0; i != count; ++i) {
-                double const x = (double)channels[c][i];
+        template<class SampleType>
+        void check(SampleType const* const* channels, Integer const first, Integer const count)
+        {
+            for (Integer c = 0; c != 2; ++c) {
+                for (Integer i = 0; i != count; ++i) {
+                    double const x = (double)channels[c][i];
 
-                if (!std::isfinite(x)) {
-                    ++not_finite;
-                    note_bad(first + i);
+                    if (!std::isfinite(x)) {
+                        ++not_finite;
+                        note_bad(first + i);
 
-                    continue;
+                        continue;
+                    }
+
+                    if (x > Synth::OUTPUT_LIMIT || x < -Synth::OUTPUT_LIMIT) {
+                        ++out_of_range;
+                        note_bad(first + i);
+                    }
+
+                    if ((float)x == (float)-Synth::OUTPUT_LIMIT) {
+                        longest_pinned_run = std::max(longest_pinned_run, ++pinned_run[c]);
+                    } else {
+                        pinned_run[c] = 0;
+                    }
+
+                    peak = std::max(peak, std::fabs(x));
                 }
-
-                if (x > Synth::OUTPUT_LIMIT || x < -Synth::OUTPUT_LIMIT) {
-                    ++out_of_range;
-                    note_bad(first + i);
-                }
-
-                if ((float)x == (float)-Synth::OUTPUT_LIMIT) {
-                    longest_pinned_run = std::max(longest_pinned_run, ++pinned_run[c]);
-                } else {
-                    pinned_run[c] = 0;
-                }
-
-                peak = std::max(peak, std::fabs(x));
             }
+
+            samples += count;
         }
 
-        samples += count;
-    }
+        bool is_clean() const
+        {
+            return not_finite == 0 && out_of_range == 0;
+        }
 
-    bool is_clean() const
-    {
-        return not_finite == 0 && out_of_range == 0;
-    }
+        std::string describe() const
+        {
+            char text[256];
 
-    std::string describe() const
-    {
-        char text[256];
+            std::snprintf(
+                text,
+                sizeof(text),
+                "%lld samples: %lld not finite, %lld out of range (first bad at sample %lld), "
+                "longest run at the negative limit %lld samples, peak %g",
+                (long long)samples,
+                (long long)not_finite,
+                (long long)out_of_range,
+                (long long)first_bad_sample,
+                (long long)longest_pinned_run,
+                peak
+            );
 
-        std::snprintf(
-            text,
-            sizeof(text),
-            "%lld samples: %lld not finite, %lld out of range (first bad at sample %lld), "
-            "longest run at the negative limit %lld samples, peak %g",
-            (long long)samples,
-            (long long)not_finite,
-            (long long)out_of_range,
-            (long long)first_bad_sample,
-            (long long)longest_pinned_run,
-            peak
-        );
-
-        return text;
-    }
+            return text;
+        }
 
     private:
         void note_bad(Integer const sample)
@@ -567,7 +576,9 @@ struct OutputCheck
 class SynthDriver
 {
     public:
-        SynthDriver(Synth& synth, double const sample_rate) : synth(synth), sample_rate(sample_rate)
+        SynthDriver(Synth& synth, double const sample_rate)
+            : synth(synth),
+              sample_rate(sample_rate)
         {
         }
 

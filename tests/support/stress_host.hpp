@@ -29,14 +29,14 @@ class HostDriver
                 Host::ParameterChanges& changes,
                 Integer first,
                 OutputCheck& output
-            )
-        > ProcessBlock;
+            )>
+            ProcessBlock;
 
         typedef std::function<void(Patch const& patch)> QueuePatch;
 
         HostDriver(ProcessBlock process_block, QueuePatch queue_patch)
             : process_block(process_block),
-            queue_patch(queue_patch)
+              queue_patch(queue_patch)
         {
         }
 

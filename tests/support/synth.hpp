@@ -17,20 +17,20 @@ namespace QUIRN::Testing
 
 struct StereoSignal
 {
-    std::vector<double> left;
-    std::vector<double> right;
+        std::vector<double> left;
+        std::vector<double> right;
 
-    std::size_t size() const noexcept { return left.size(); }
+        std::size_t size() const noexcept { return left.size(); }
 
-    std::vector<double> left_from(std::size_t const first) const
-    {
-        return std::vector<double>(left.begin() + (std::ptrdiff_t)std::min(first, left.size()), left.end());
-    }
+        std::vector<double> left_from(std::size_t const first) const
+        {
+            return std::vector<double>(left.begin() + (std::ptrdiff_t)std::min(first, left.size()), left.end());
+        }
 
-    std::vector<double> right_from(std::size_t const first) const
-    {
-        return std::vector<double>(right.begin() + (std::ptrdiff_t)std::min(first, right.size()), right.end());
-    }
+        std::vector<double> right_from(std::size_t const first) const
+        {
+            return std::vector<double>(right.begin() + (std::ptrdiff_t)std::min(first, right.size()), right.end());
+        }
 };
 
 
@@ -39,9 +39,9 @@ class SynthRunner
     public:
         explicit SynthRunner(double const sample_rate = 44100.0, Integer const block_size = 128)
             : synth(new Synth()),
-            sample_rate(sample_rate),
-            block_size(block_size),
-            round(0)
+              sample_rate(sample_rate),
+              block_size(block_size),
+              round(0)
         {
             synth->set_block_size(block_size);
             synth->set_sample_rate(sample_rate);

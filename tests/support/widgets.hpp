@@ -47,9 +47,9 @@ class EditorBench
     public:
         EditorBench()
             : display(980, 600),
-            synth(new Synth()),
-            loader(""),
-            root(nullptr)
+              synth(new Synth()),
+              loader(""),
+              root(nullptr)
         {
             images.add("KNOBSTATESFREE", make_knob_strip(FREE_FRAME));
             images.add("KNOBSTATESCONTROLLED", make_knob_strip(CONTROLLED_FRAME));
@@ -76,13 +76,14 @@ class EditorBench
 
         /// A numeric editor on the background at (left, top).
         ParamEditor* numeric(
-                Synth::ParamId const param_id,
-                char const* const format,
-                double const scale,
-                int const controller_choices = GUI::CONTROLLER_CHOICES_ALL,
-                int const left = 100,
-                int const top = 100
-        ) {
+            Synth::ParamId const param_id,
+            char const* const format,
+            double const scale,
+            int const controller_choices = GUI::CONTROLLER_CHOICES_ALL,
+            int const left = 100,
+            int const top = 100
+        )
+        {
             ParamEditor* const editor = new ParamEditor(
                 GUI::PARAMS[param_id],
                 left,
@@ -104,13 +105,14 @@ class EditorBench
 
         /// An option editor on the background at (left, top).
         ParamEditor* options(
-                Synth::ParamId const param_id,
-                char const* const* const options,
-                int const number_of_options,
-                int const controller_choices = GUI::CONTROLLER_CHOICES_MIDI,
-                int const left = 300,
-                int const top = 100
-        ) {
+            Synth::ParamId const param_id,
+            char const* const* const options,
+            int const number_of_options,
+            int const controller_choices = GUI::CONTROLLER_CHOICES_MIDI,
+            int const left = 300,
+            int const top = 100
+        )
+        {
             ParamEditor* const editor = new ParamEditor(
                 GUI::PARAMS[param_id],
                 left,

@@ -104,8 +104,14 @@ inline void real_move(int const x, int const y)
 }
 
 
-inline void real_press() { send_mouse_input(MOUSEEVENTF_LEFTDOWN); }
-inline void real_release() { send_mouse_input(MOUSEEVENTF_LEFTUP); }
+inline void real_press()
+{
+    send_mouse_input(MOUSEEVENTF_LEFTDOWN);
+}
+inline void real_release()
+{
+    send_mouse_input(MOUSEEVENTF_LEFTUP);
+}
 
 
 inline void real_click(int const x, int const y)
@@ -183,11 +189,12 @@ inline void repaint(HWND const window)
 
 /// A rectangle of the screen, row by row from the top, as COLORREF values.
 inline std::vector<COLORREF> capture_screen(
-        int const left,
-        int const top,
-        int const width,
-        int const height
-) {
+    int const left,
+    int const top,
+    int const width,
+    int const height
+)
+{
     std::vector<COLORREF> pixels((std::size_t)width * (std::size_t)height, 0);
     BITMAPINFO info;
     void* bits = nullptr;
@@ -228,12 +235,13 @@ inline std::vector<COLORREF> capture_screen(
 
 /// Writes a rectangle of the screen as a 24-bit BMP file for a person to look at.
 inline bool write_screenshot(
-        std::string const& path,
-        int const left,
-        int const top,
-        int const width,
-        int const height
-) {
+    std::string const& path,
+    int const left,
+    int const top,
+    int const width,
+    int const height
+)
+{
     std::vector<COLORREF> const pixels = capture_screen(left, top, width, height);
     std::uint32_t const row_size = ((std::uint32_t)width * 3 + 3) & ~3U;
     std::uint32_t const data_size = row_size * (std::uint32_t)height;
@@ -273,11 +281,7 @@ inline bool write_screenshot(
         return false;
     }
 
-    bool const written = (
-        std::fwrite(&file_header, sizeof(file_header), 1, file) == 1
-        && std::fwrite(&info_header, sizeof(info_header), 1, file) == 1
-        && std::fwrite(data.data(), 1, data.size(), file) == data.size()
-    );
+    bool const written = (std::fwrite(&file_header, sizeof(file_header), 1, file) == 1 && std::fwrite(&info_header, sizeof(info_header), 1, file) == 1 && std::fwrite(data.data(), 1, data.size(), file) == data.size());
 
     return std::fclose(file) == 0 && written;
 }

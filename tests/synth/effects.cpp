@@ -55,8 +55,8 @@ Signal stereo_impulse(double const left = 1.0, double const right = 1.0)
 
 struct Peak
 {
-    std::size_t position;
-    double value;
+        std::size_t position;
+        double value;
 };
 
 
@@ -80,11 +80,12 @@ std::vector<Peak> peaks(std::vector<double> const& samples, double const thresho
 
 
 void expect_peaks(
-        std::vector<double> const& samples,
-        std::vector<Peak> const& expected,
-        double const threshold,
-        double const tolerance
-) {
+    std::vector<double> const& samples,
+    std::vector<Peak> const& expected,
+    double const threshold,
+    double const tolerance
+)
+{
     std::vector<Peak> const found = peaks(samples, threshold);
 
     ASSERT_EQ(found.size(), expected.size());
@@ -113,28 +114,28 @@ void make_transparent(EffectClass& effect)
 template<class EffectClass>
 struct EffectFixture
 {
-    explicit EffectFixture(double const sample_rate = SAMPLE_RATE, Integer const block_size = BLOCK_SIZE)
-        : source(2, {}),
-        effect("X", source),
-        block_size(block_size)
-    {
-        /* The input is not a child of the effect: it is set up on its own. */
-        source.set_block_size(block_size);
-        source.set_sample_rate(sample_rate);
-        effect.set_block_size(block_size);
-        effect.set_sample_rate(sample_rate);
-    }
+        explicit EffectFixture(double const sample_rate = SAMPLE_RATE, Integer const block_size = BLOCK_SIZE)
+            : source(2, {}),
+              effect("X", source),
+              block_size(block_size)
+        {
+            /* The input is not a child of the effect: it is set up on its own. */
+            source.set_block_size(block_size);
+            source.set_sample_rate(sample_rate);
+            effect.set_block_size(block_size);
+            effect.set_sample_rate(sample_rate);
+        }
 
-    Signal run(Signal const& input, Integer const blocks, Integer const first_round = 0)
-    {
-        source.set_signal(input);
+        Signal run(Signal const& input, Integer const blocks, Integer const first_round = 0)
+        {
+            source.set_signal(input);
 
-        return Testing::render_rounds(effect, blocks, block_size, first_round);
-    }
+            return Testing::render_rounds(effect, blocks, block_size, first_round);
+        }
 
-    SignalSource source;
-    EffectClass effect;
-    Integer const block_size;
+        SignalSource source;
+        EffectClass effect;
+        Integer const block_size;
 };
 
 using EchoFixture = EffectFixture<Echo<SignalSource>>;
@@ -147,7 +148,11 @@ using ReverbFixture = EffectFixture<Reverb<SignalSource>>;
 
 TEST(Echo, ImpulseRepeatsHalveAndEverySecondPairComesOneBlockLater)
 {
-    struct Setting { double sample_rate; Integer block_size; };
+    struct Setting
+    {
+            double sample_rate;
+            Integer block_size;
+    };
 
     for (Setting const& setting : {Setting{44100.0, 128}, Setting{48000.0, 64}, Setting{96000.0, 512}}) {
         SCOPED_TRACE(::testing::Message() << "rate " << setting.sample_rate << " block " << setting.block_size);
@@ -420,8 +425,16 @@ TEST(Reverb, TailOnlyDecaysWhenTheHostChangesItsBlockSize)
     sample fed back there would return long after the input has stopped.
     */
     /* Phases of (block size, rounds), played in turn and then again from the first. */
-    struct Phase { Integer size; Integer rounds; };
-    struct Pattern { char const* label; std::vector<Phase> phases; };
+    struct Phase
+    {
+            Integer size;
+            Integer rounds;
+    };
+    struct Pattern
+    {
+            char const* label;
+            std::vector<Phase> phases;
+    };
 
     Pattern const patterns[] = {
         {"constant", {{128, 1}}},
@@ -620,16 +633,16 @@ namespace
 
 struct ChainFixture
 {
-    ChainFixture()
-        : source(2, {}),
-        effects("E", source)
-    {
-        effects.set_block_size(BLOCK_SIZE);
-        effects.set_sample_rate(SAMPLE_RATE);
-    }
+        ChainFixture()
+            : source(2, {}),
+              effects("E", source)
+        {
+            effects.set_block_size(BLOCK_SIZE);
+            effects.set_sample_rate(SAMPLE_RATE);
+        }
 
-    SignalSource source;
-    Effects::Effects<SignalSource> effects;
+        SignalSource source;
+        Effects::Effects<SignalSource> effects;
 };
 
 }
@@ -680,18 +693,21 @@ TEST(Effects, DefaultsHandOnTheInputAndLeaveEveryDelayLineStill)
 
 TEST(Effects, EveryStageShapesTheOutput)
 {
-    Signal const input = {Spectrum::sine(16 * BLOCK_SIZE, 440.0, SAMPLE_RATE, 0.5),
-                          Spectrum::sine(16 * BLOCK_SIZE, 660.0, SAMPLE_RATE, 0.5)};
+    Signal const input = {Spectrum::sine(16 * BLOCK_SIZE, 440.0, SAMPLE_RATE, 0.5), Spectrum::sine(16 * BLOCK_SIZE, 660.0, SAMPLE_RATE, 0.5)};
 
-    struct Stage { char const* label; void (*apply)(Effects::Effects<SignalSource>&); };
+    struct Stage
+    {
+            char const* label;
+            void (*apply)(Effects::Effects<SignalSource>&);
+    };
 
     for (Stage const& stage : {
-            Stage{"overdrive", [](Effects::Effects<SignalSource>& e) { e.overdrive.gain.set_value(1.0); }},
-            Stage{"distortion", [](Effects::Effects<SignalSource>& e) { e.distortion.gain.set_value(1.0); }},
-            Stage{"filter 1", [](Effects::Effects<SignalSource>& e) { e.filter_1.frequency.set_value(200.0); }},
-            Stage{"filter 2", [](Effects::Effects<SignalSource>& e) { e.filter_2_type.set_value(1); e.filter_2.frequency.set_value(2000.0); }},
-            Stage{"echo", [](Effects::Effects<SignalSource>& e) { e.echo.wet.set_value(1.0); e.echo.delay_time.set_value(0.001); }},
-            Stage{"reverb", [](Effects::Effects<SignalSource>& e) { e.reverb.wet.set_value(1.0); }}}) {
+             Stage{"overdrive", [](Effects::Effects<SignalSource>& e) { e.overdrive.gain.set_value(1.0); }},
+             Stage{"distortion", [](Effects::Effects<SignalSource>& e) { e.distortion.gain.set_value(1.0); }},
+             Stage{"filter 1", [](Effects::Effects<SignalSource>& e) { e.filter_1.frequency.set_value(200.0); }},
+             Stage{"filter 2", [](Effects::Effects<SignalSource>& e) { e.filter_2_type.set_value(1); e.filter_2.frequency.set_value(2000.0); }},
+             Stage{"echo", [](Effects::Effects<SignalSource>& e) { e.echo.wet.set_value(1.0); e.echo.delay_time.set_value(0.001); }},
+             Stage{"reverb", [](Effects::Effects<SignalSource>& e) { e.reverb.wet.set_value(1.0); }}}) {
         SCOPED_TRACE(stage.label);
 
         ChainFixture chain;

@@ -69,7 +69,8 @@ class HashingDriver : public SynthDriver
 {
     public:
         HashingDriver(Synth& synth, double const sample_rate)
-            : SynthDriver(synth, sample_rate), synth(synth)
+            : SynthDriver(synth, sample_rate),
+              synth(synth)
         {
         }
 
@@ -210,11 +211,11 @@ EF2TYP = 0.166666666666667
 
 struct BenchmarkCase
 {
-    char const* name;
-    char const* patch;
-    int notes;
-    std::uint64_t hash;
-    std::uint64_t windows_hash;
+        char const* name;
+        char const* patch;
+        int notes;
+        std::uint64_t hash;
+        std::uint64_t windows_hash;
 };
 
 
@@ -287,19 +288,19 @@ std::string repository_file(std::string const& path)
 
 struct ScoreNote
 {
-    double start;
-    double length;
-    int note;
-    double velocity;
+        double start;
+        double length;
+        int note;
+        double velocity;
 };
 
 
 struct Score
 {
-    double sample_rate = 0.0;
-    Integer block_size = 0;
-    double end = 0.0;
-    std::vector<ScoreNote> notes;
+        double sample_rate = 0.0;
+        Integer block_size = 0;
+        double end = 0.0;
+        std::vector<ScoreNote> notes;
 };
 
 
@@ -370,9 +371,9 @@ TEST(DemoRender, EverySampleIsAsBefore)
 
 struct SweepCase
 {
-    std::uint64_t seed;
-    double sample_rate;
-    Integer block_size;
+        std::uint64_t seed;
+        double sample_rate;
+        Integer block_size;
 };
 
 
@@ -468,35 +469,109 @@ previous round's samples with this round's count), which changed the tails of mo
 nothing since has changed a sample.
 */
 std::uint64_t const SWEEP_HASHES[] = {
-    0x506c72ac8361d2e5ULL, 0xdb295c53a5c4a5b5ULL, 0x4aa6299ccb040a0cULL, 0x16e0283de923d404ULL,
-    0x1c92476468e00925ULL, 0x6948174812463cf7ULL, 0xda8acba5a2ce75beULL, 0xb46702eec82b8065ULL,
-    0xa6153caca871f8a7ULL, 0xcd32963a8d13c30bULL, 0xf3a0e2053c2a13a5ULL, 0x4d5b07bb2522a390ULL,
-    0x358d6d3aa2a10be3ULL, 0xc3d84ce763ce3500ULL, 0xf6acf1fb7e47ce5eULL, 0x23a92990c3d8b1daULL,
-    0x77c7aaa1341cc63eULL, 0x33cccd87cb2527e3ULL, 0x0ce7e6a2812cd5c5ULL, 0xaf27ca1a4fe4cd67ULL,
-    0xa57bb148abda5464ULL, 0x6ab0350b339209e0ULL, 0x838d1dc97b028e77ULL, 0xe2af2ff6db78c90eULL,
-    0x4712b513013230e4ULL, 0xadd150cf4ffeff8fULL, 0x7493eaebeadaf4a4ULL, 0x3caee6d5a0c682fbULL,
-    0x04c5e2500bd2dd9bULL, 0xbd6e6cee55b70e40ULL, 0x686aed4235e7e7e1ULL, 0x1cb8346cb4dcedbcULL,
-    0x610850bb1dacc983ULL, 0x897cbe805b87a9f7ULL, 0x520bbb2e3436bf65ULL, 0x523c1d575b773e65ULL,
-    0x9c465d41c5c06578ULL, 0xa624584673260e40ULL, 0x0e3beb2e22d24d70ULL, 0xac112971caaa776cULL,
-    0x4de522708da138acULL, 0x2e3b8ca5352bf973ULL, 0x5808afc8f6f234b4ULL, 0xc47b0589e45991ceULL,
-    0xf2b69cb35683e3cdULL, 0xb483eff33e0e1311ULL, 0xeaac11f8ecbfe065ULL, 0xa24810f4ac2a5b4cULL,
-    0x7c46f503c18806bdULL, 0xdda7d1d8e32465a6ULL,
+    0x506c72ac8361d2e5ULL,
+    0xdb295c53a5c4a5b5ULL,
+    0x4aa6299ccb040a0cULL,
+    0x16e0283de923d404ULL,
+    0x1c92476468e00925ULL,
+    0x6948174812463cf7ULL,
+    0xda8acba5a2ce75beULL,
+    0xb46702eec82b8065ULL,
+    0xa6153caca871f8a7ULL,
+    0xcd32963a8d13c30bULL,
+    0xf3a0e2053c2a13a5ULL,
+    0x4d5b07bb2522a390ULL,
+    0x358d6d3aa2a10be3ULL,
+    0xc3d84ce763ce3500ULL,
+    0xf6acf1fb7e47ce5eULL,
+    0x23a92990c3d8b1daULL,
+    0x77c7aaa1341cc63eULL,
+    0x33cccd87cb2527e3ULL,
+    0x0ce7e6a2812cd5c5ULL,
+    0xaf27ca1a4fe4cd67ULL,
+    0xa57bb148abda5464ULL,
+    0x6ab0350b339209e0ULL,
+    0x838d1dc97b028e77ULL,
+    0xe2af2ff6db78c90eULL,
+    0x4712b513013230e4ULL,
+    0xadd150cf4ffeff8fULL,
+    0x7493eaebeadaf4a4ULL,
+    0x3caee6d5a0c682fbULL,
+    0x04c5e2500bd2dd9bULL,
+    0xbd6e6cee55b70e40ULL,
+    0x686aed4235e7e7e1ULL,
+    0x1cb8346cb4dcedbcULL,
+    0x610850bb1dacc983ULL,
+    0x897cbe805b87a9f7ULL,
+    0x520bbb2e3436bf65ULL,
+    0x523c1d575b773e65ULL,
+    0x9c465d41c5c06578ULL,
+    0xa624584673260e40ULL,
+    0x0e3beb2e22d24d70ULL,
+    0xac112971caaa776cULL,
+    0x4de522708da138acULL,
+    0x2e3b8ca5352bf973ULL,
+    0x5808afc8f6f234b4ULL,
+    0xc47b0589e45991ceULL,
+    0xf2b69cb35683e3cdULL,
+    0xb483eff33e0e1311ULL,
+    0xeaac11f8ecbfe065ULL,
+    0xa24810f4ac2a5b4cULL,
+    0x7c46f503c18806bdULL,
+    0xdda7d1d8e32465a6ULL,
 };
 
 std::uint64_t const WINDOWS_SWEEP_HASHES[] = {
-    0x506c72ac8361d2e5ULL, 0xed184a6652861cf1ULL, 0x4956736497de9b59ULL, 0x0dbfc5e767a0cd3aULL,
-    0x1c92476468e00925ULL, 0xa28f038756635a97ULL, 0xf2f3bc8c47a29e37ULL, 0xb46702eec82b8065ULL,
-    0xc2ca4b8a1db66978ULL, 0x017f6f2bdebbaea1ULL, 0xf3a0e2053c2a13a5ULL, 0x5f14352e970dc780ULL,
-    0x103bcd6d5e327ab1ULL, 0x173b08a36f6e53b5ULL, 0xf857563d3f7a8cd7ULL, 0xaaa4ec81eb7990f5ULL,
-    0x9eb360cb985b6142ULL, 0xf40d90d49ccea232ULL, 0x1241d7bcafba3f2dULL, 0xbf918616176e2155ULL,
-    0x6e566ee44c0e04baULL, 0xcf8cf5f6ef2b2beaULL, 0xc46110695848429fULL, 0xde836c2a398b5273ULL,
-    0x6eecdadd633106bbULL, 0xeba80ab60b6eee23ULL, 0x3aa633b2137174d9ULL, 0x282ff92e4bae04a0ULL,
-    0x1b9343cdcb43908eULL, 0x50960511921b4f28ULL, 0x008048bce1892427ULL, 0xbb8b731a67647148ULL,
-    0xbca18dd52260d156ULL, 0xe1a46cd12b4072dcULL, 0x520bbb2e3436bf65ULL, 0x56d7c989e462b60dULL,
-    0x5c82afd17a825dc1ULL, 0x9a801fcec73755efULL, 0xceeeff7b902c50b3ULL, 0xe7231ec1aa83e041ULL,
-    0x7a07eaeb25ac4d1bULL, 0x226b7f9f1e568b05ULL, 0x4810e38d44386fa4ULL, 0xe2f891284aa0829fULL,
-    0x318b83495f71d761ULL, 0x26512af4ab6b429fULL, 0x47d8e5b40f125d3aULL, 0xbe860bf152612f0eULL,
-    0x38292b240e9ef3e9ULL, 0x7b765b9f76fcd448ULL,
+    0x506c72ac8361d2e5ULL,
+    0xed184a6652861cf1ULL,
+    0x4956736497de9b59ULL,
+    0x0dbfc5e767a0cd3aULL,
+    0x1c92476468e00925ULL,
+    0xa28f038756635a97ULL,
+    0xf2f3bc8c47a29e37ULL,
+    0xb46702eec82b8065ULL,
+    0xc2ca4b8a1db66978ULL,
+    0x017f6f2bdebbaea1ULL,
+    0xf3a0e2053c2a13a5ULL,
+    0x5f14352e970dc780ULL,
+    0x103bcd6d5e327ab1ULL,
+    0x173b08a36f6e53b5ULL,
+    0xf857563d3f7a8cd7ULL,
+    0xaaa4ec81eb7990f5ULL,
+    0x9eb360cb985b6142ULL,
+    0xf40d90d49ccea232ULL,
+    0x1241d7bcafba3f2dULL,
+    0xbf918616176e2155ULL,
+    0x6e566ee44c0e04baULL,
+    0xcf8cf5f6ef2b2beaULL,
+    0xc46110695848429fULL,
+    0xde836c2a398b5273ULL,
+    0x6eecdadd633106bbULL,
+    0xeba80ab60b6eee23ULL,
+    0x3aa633b2137174d9ULL,
+    0x282ff92e4bae04a0ULL,
+    0x1b9343cdcb43908eULL,
+    0x50960511921b4f28ULL,
+    0x008048bce1892427ULL,
+    0xbb8b731a67647148ULL,
+    0xbca18dd52260d156ULL,
+    0xe1a46cd12b4072dcULL,
+    0x520bbb2e3436bf65ULL,
+    0x56d7c989e462b60dULL,
+    0x5c82afd17a825dc1ULL,
+    0x9a801fcec73755efULL,
+    0xceeeff7b902c50b3ULL,
+    0xe7231ec1aa83e041ULL,
+    0x7a07eaeb25ac4d1bULL,
+    0x226b7f9f1e568b05ULL,
+    0x4810e38d44386fa4ULL,
+    0xe2f891284aa0829fULL,
+    0x318b83495f71d761ULL,
+    0x26512af4ab6b429fULL,
+    0x47d8e5b40f125d3aULL,
+    0xbe860bf152612f0eULL,
+    0x38292b240e9ef3e9ULL,
+    0x7b765b9f76fcd448ULL,
 };
 
 

@@ -97,10 +97,10 @@ class Messages : public ::testing::Test
 
 struct SetParamCase
 {
-    Synth::ParamId param_id;
-    double ratio;
-    double expected_published_ratio;
-    double expected_display_value;
+        Synth::ParamId param_id;
+        double ratio;
+        double expected_published_ratio;
+        double expected_display_value;
 };
 
 
@@ -124,7 +124,7 @@ TEST_F(Messages, SetParamStoresTheClampedValueAndPublishesItsRatio)
     for (SetParamCase const& test_case : cases) {
         SCOPED_TRACE(
             ::testing::Message() << Synth::get_param_name(test_case.param_id)
-            << " ratio=" << test_case.ratio
+                                 << " ratio=" << test_case.ratio
         );
 
         synth.set_ratio(test_case.param_id, test_case.ratio);
@@ -225,11 +225,11 @@ TEST_F(Messages, BindingKeepsThePublishedRatioAndReleasingPublishesTheFrozenLeve
 
     struct Case
     {
-        char const* label;
-        Synth::ParamId param_id;
-        Byte first;
-        Byte second;
-        double after_second;
+            char const* label;
+            Synth::ParamId param_id;
+            Byte first;
+            Byte second;
+            double after_second;
     };
 
     Case const cases[] = {
@@ -311,11 +311,15 @@ TEST_F(Messages, AnLfoMovesTheParameterItDrives)
 
 TEST_F(Messages, DiscreteParametersTakeOnlyMidiControllersPitchWheelNoteAndVelocity)
 {
-    struct Assignment { Byte controller_id; bool binds; };
+    struct Assignment
+    {
+            Byte controller_id;
+            bool binds;
+    };
 
     Assignment const assignments[] = {
         {1, true},
-        {6, false},   /* not a supported MIDI controller number */
+        {6, false}, /* not a supported MIDI controller number */
         {Synth::PITCH_WHEEL_CONTROLLER, true},
         {Synth::NOTE_CONTROLLER, true},
         {Synth::VELOCITY_CONTROLLER, true},

@@ -73,7 +73,8 @@ std::string expected_patch_text(Synth const& synth)
 class PatchText : public ::testing::Test
 {
     protected:
-        PatchText() : synth(new Synth())
+        PatchText()
+            : synth(new Synth())
         {
         }
 
@@ -242,16 +243,21 @@ TEST(PatchTextRoundTrip, PatchesWithEveryKindOfControllerWriteReadAndWriteTheSam
 
 TEST(PatchTextRoundTrip, NegativeZeroFromTheHostIsWrittenWithoutASignAndReadBack)
 {
-    struct Entry { char const* label; Byte controller_id; void (*send)(Synth&); };
+    struct Entry
+    {
+            char const* label;
+            Byte controller_id;
+            void (*send)(Synth&);
+    };
 
     Entry const entries[] = {
         {"parameter ratio", Synth::NO_CONTROLLER, [](Synth& synth) {
-            synth.push_message(Synth::SET_PARAM, Synth::CVOL, -0.0, 0);
-        }},
+             synth.push_message(Synth::SET_PARAM, Synth::CVOL, -0.0, 0);
+         }},
         {"MIDI controller", 7, [](Synth& synth) { synth.control_change(0.0, 0, 7, -0.0); }},
         {"pitch wheel", Synth::PITCH_WHEEL_CONTROLLER, [](Synth& synth) {
-            synth.pitch_wheel_change(0.0, 0, -0.0);
-        }},
+             synth.pitch_wheel_change(0.0, 0, -0.0);
+         }},
     };
 
     for (Entry const& entry : entries) {
@@ -278,8 +284,8 @@ TEST(PatchTextRoundTrip, NegativeZeroFromTheHostIsWrittenWithoutASignAndReadBack
 
 struct LineCase
 {
-    char const* text;
-    double expected_mix;
+        char const* text;
+        double expected_mix;
 };
 
 
@@ -365,7 +371,11 @@ TEST_F(PatchText, ABlankBeforeTheSuffixMakesTheLineInvalid)
 
 TEST_F(PatchText, ControllerValuesAreIdentifiersDividedBy256)
 {
-    struct ControllerCase { char const* value; Byte expected_id; };
+    struct ControllerCase
+    {
+            char const* value;
+            Byte expected_id;
+    };
 
     ControllerCase const cases[] = {
         {"0.5", Synth::PITCH_WHEEL_CONTROLLER},
@@ -514,7 +524,13 @@ TEST(PatchTextNumbers, ConversionIsLocaleFreeAndNearest)
 
 TEST(PatchTextNumbers, NumbersBeyondTheRangeOfADoubleAreReadAsTheNearestDoubleThenClamped)
 {
-    struct Case { char const* label; std::string text; double expected_number; double expected_ratio; };
+    struct Case
+    {
+            char const* label;
+            std::string text;
+            double expected_number;
+            double expected_ratio;
+    };
 
     Case const cases[] = {
         {"below the smallest double", "0." + std::string(330, '0') + "1", 0.0, 0.0},

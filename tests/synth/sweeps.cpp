@@ -27,17 +27,15 @@ namespace
 
 struct SweepCase
 {
-    std::uint64_t seed;
-    double sample_rate;
-    Integer block_size;
+        std::uint64_t seed;
+        double sample_rate;
+        Integer block_size;
 };
 
 
 std::string describe(SweepCase const& sweep)
 {
-    return "seed " + std::to_string(sweep.seed)
-        + ", sample rate " + std::to_string((int)sweep.sample_rate)
-        + ", block size " + std::to_string(sweep.block_size);
+    return "seed " + std::to_string(sweep.seed) + ", sample rate " + std::to_string((int)sweep.sample_rate) + ", block size " + std::to_string(sweep.block_size);
 }
 
 
@@ -169,9 +167,7 @@ class Sweep : public ::testing::TestWithParam<SweepCase>
             int count = 0;
 
             for (Integer i = 0; i != Synth::POLYPHONY; ++i) {
-                bool const is_sounding = (
-                    synth->get_modulator(i).is_sounding() || synth->get_carrier(i).is_sounding()
-                );
+                bool const is_sounding = (synth->get_modulator(i).is_sounding() || synth->get_carrier(i).is_sounding());
                 count += is_sounding ? 1 : 0;
             }
 
@@ -253,9 +249,7 @@ INSTANTIATE_TEST_SUITE_P(
     Sweep,
     ::testing::ValuesIn(sweep_cases()),
     [](::testing::TestParamInfo<SweepCase> const& info) {
-        return "rate_" + std::to_string((int)info.param.sample_rate)
-            + "_block_" + std::to_string(info.param.block_size)
-            + "_seed_" + std::to_string(info.param.seed);
+        return "rate_" + std::to_string((int)info.param.sample_rate) + "_block_" + std::to_string(info.param.block_size) + "_seed_" + std::to_string(info.param.seed);
     }
 );
 
@@ -275,12 +269,12 @@ TEST(SweepFinding, AResonantFilterLeapingEverySampleStaysFinite)
     synth.set_sample_rate(44100.0);
     synth.resume();
     ASSERT_TRUE(push(synth, {
-        set_option(synth, Synth::MWAV, 0),
-        set_option(synth, Synth::MF2TYP, 3),
-        set_value(synth, Synth::MF2Q, 17.0),
-        set_value(synth, Synth::MAMP, 0.05),
-        assign(Synth::MF2FRQ, Synth::PITCH_WHEEL_CONTROLLER),
-    }));
+                                set_option(synth, Synth::MWAV, 0),
+                                set_option(synth, Synth::MF2TYP, 3),
+                                set_value(synth, Synth::MF2Q, 17.0),
+                                set_value(synth, Synth::MAMP, 0.05),
+                                assign(Synth::MF2FRQ, Synth::PITCH_WHEEL_CONTROLLER),
+                            }));
     synth.process_messages();
 
     performance.length = 4410;

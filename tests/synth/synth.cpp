@@ -169,7 +169,13 @@ TEST(Synth, EachNoteGlidesFromTheNotePlayedBeforeIt)
 
 TEST(Synth, MixScalesTheModulatorsWhichStillModulateTheirCarriers)
 {
-    struct MixCase { double mix; double phase_modulation; double expected_fundamental; bool has_overtone; };
+    struct MixCase
+    {
+            double mix;
+            double phase_modulation;
+            double expected_fundamental;
+            bool has_overtone;
+    };
 
     MixCase const cases[] = {
         {1.0, 0.0, 2.0 * ONE_VOICE_PEAK, false},
@@ -250,7 +256,11 @@ TEST(Synth, RenderingGivesTheHostItsFloatingPointModeBack)
 
 TEST(Synth, FrequencyAndAmplitudeModulationChangeTheCarriersSpectrum)
 {
-    struct ModulationCase { Synth::ParamId param_id; double value; };
+    struct ModulationCase
+    {
+            Synth::ParamId param_id;
+            double value;
+    };
 
     ModulationCase const cases[] = {
         {Synth::FM, 1000.0},
@@ -312,7 +322,7 @@ TEST(Synth, ModeBoundToAMidiControllerIsReadAtTheNoteOn)
     SynthRunner synth;
 
     synth.assign(Synth::MODE, 1);
-    synth->control_change(0.0, 0, 1, 1.0);     /* 13: split at C4 */
+    synth->control_change(0.0, 0, 1, 1.0); /* 13: split at C4 */
     synth->note_on(0.0, 0, 59, 1.0);
     synth->note_on(0.0, 0, 60, 1.0);
 
@@ -321,7 +331,7 @@ TEST(Synth, ModeBoundToAMidiControllerIsReadAtTheNoteOn)
     EXPECT_EQ(synth->get_modulator(1).get_state(), Synth::Modulator::OFF);
     EXPECT_EQ(synth->get_carrier(1).get_state(), Synth::Carrier::ON);
 
-    synth->control_change(0.0, 0, 1, 0.0);     /* mix and mod */
+    synth->control_change(0.0, 0, 1, 0.0); /* mix and mod */
     synth->note_on(0.0, 0, 61, 1.0);
 
     EXPECT_EQ(synth->get_modulator(2).get_state(), Synth::Modulator::ON);
@@ -384,7 +394,7 @@ TEST(Synth, AFreedPairIsTakenOnlyWhenTheSearchReachesIt)
         synth->note_on(0.0, 0, (Midi::Note)(60 + i), 1.0);
     }
 
-    synth->note_off(0.0, 0, 63, 0.0);     /* pair 3; no envelope: it stops at once */
+    synth->note_off(0.0, 0, 63, 0.0); /* pair 3; no envelope: it stops at once */
     synth.render(256);
     synth->note_on(0.0, 0, 70, 1.0);
 
@@ -630,11 +640,24 @@ TEST(Synth, TheOutputClampTurnsNonNumbersIntoSilence)
     double const nan = std::numeric_limits<double>::quiet_NaN();
     double const infinity = std::numeric_limits<double>::infinity();
 
-    struct ClampCase { double in; double out; };
+    struct ClampCase
+    {
+            double in;
+            double out;
+    };
 
     ClampCase const cases[] = {
-        {0.0, 0.0}, {1.0, 1.0}, {-2.79, -2.79}, {2.8, 2.8}, {-2.8, -2.8},
-        {3.0, 2.8}, {-5.0, -2.8}, {infinity, 2.8}, {-infinity, -2.8}, {nan, 0.0}, {-nan, 0.0},
+        {0.0, 0.0},
+        {1.0, 1.0},
+        {-2.79, -2.79},
+        {2.8, 2.8},
+        {-2.8, -2.8},
+        {3.0, 2.8},
+        {-5.0, -2.8},
+        {infinity, 2.8},
+        {-infinity, -2.8},
+        {nan, 0.0},
+        {-nan, 0.0},
     };
 
     for (ClampCase const& test_case : cases) {
@@ -658,7 +681,7 @@ TEST(Synth, RandomPatchesNotesSampleRatesAndBlockSizesNeverMakeANonNumber)
 
         SCOPED_TRACE(
             ::testing::Message() << "trial=" << trial << " rate=" << sample_rate
-            << " block=" << block_size
+                                 << " block=" << block_size
         );
 
         SynthRunner synth(sample_rate, block_size);
@@ -698,11 +721,7 @@ TEST(Synth, RandomPatchesNotesSampleRatesAndBlockSizesNeverMakeANonNumber)
             double const left = signal.left[i];
             double const right = signal.right[i];
 
-            is_within_limits = (
-                is_within_limits
-                && std::fabs(left) <= 2.8 && std::fabs(right) <= 2.8
-                && std::isfinite(left) && std::isfinite(right)
-            );
+            is_within_limits = (is_within_limits && std::fabs(left) <= 2.8 && std::fabs(right) <= 2.8 && std::isfinite(left) && std::isfinite(right));
         }
 
         EXPECT_TRUE(is_within_limits);

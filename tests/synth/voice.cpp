@@ -28,8 +28,8 @@ class VoiceTest : public ::testing::Test
     protected:
         VoiceTest()
             : params("M"),
-            placeholder("", 0.0, 0.0, 0.0),
-            round(0)
+              placeholder("", 0.0, 0.0, 0.0),
+              round(0)
         {
             for (int note = 0; note != 128; ++note) {
                 frequencies[note] = 440.0 * std::pow(2.0, ((double)note - 69.0) / 12.0);
@@ -37,8 +37,7 @@ class VoiceTest : public ::testing::Test
 
             voice.reset(
                 new ModulatorVoice(
-                    frequencies, 128, params, &filter_1_cache, &filter_2_cache, nullptr,
-                    placeholder, placeholder, placeholder
+                    frequencies, 128, params, &filter_1_cache, &filter_2_cache, nullptr, placeholder, placeholder, placeholder
                 )
             );
             voice->set_block_size(BLOCK_SIZE);
@@ -86,13 +85,25 @@ class VoiceTest : public ::testing::Test
 
 TEST_F(VoiceTest, VelocitySensitivityBlendsTowardsTheFourthPower)
 {
-    struct VelocityCase { double sensitivity; double velocity; double expected_factor; };
+    struct VelocityCase
+    {
+            double sensitivity;
+            double velocity;
+            double expected_factor;
+    };
 
     VelocityCase const cases[] = {
-        {0.0, 0.0, 1.0}, {0.0, 0.5, 1.0}, {0.0, 1.0, 1.0},
-        {1.0, 0.0, 0.0}, {1.0, 0.5, 0.5}, {1.0, 1.0, 1.0},
-        {2.0, 0.0, 0.0}, {2.0, 0.5, 0.0625}, {2.0, 1.0, 1.0},
-        {0.5, 0.0, 0.5}, {0.5, 0.5, 0.75},
+        {0.0, 0.0, 1.0},
+        {0.0, 0.5, 1.0},
+        {0.0, 1.0, 1.0},
+        {1.0, 0.0, 0.0},
+        {1.0, 0.5, 0.5},
+        {1.0, 1.0, 1.0},
+        {2.0, 0.0, 0.0},
+        {2.0, 0.5, 0.0625},
+        {2.0, 1.0, 1.0},
+        {0.5, 0.0, 0.5},
+        {0.5, 0.5, 0.75},
         {1.5, 0.5, 0.5 + (0.0625 - 0.5) * 0.5},
     };
 
@@ -113,7 +124,13 @@ TEST_F(VoiceTest, VelocitySensitivityBlendsTowardsTheFourthPower)
 
 TEST_F(VoiceTest, WidthPansNotesAcrossTheKeyboard)
 {
-    struct PanningCase { double width; double detune; int note; double expected; };
+    struct PanningCase
+    {
+            double width;
+            double detune;
+            int note;
+            double expected;
+    };
 
     PanningCase const cases[] = {
         {1.0, 0.0, 0, -1.0},
@@ -129,7 +146,7 @@ TEST_F(VoiceTest, WidthPansNotesAcrossTheKeyboard)
     for (PanningCase const& test_case : cases) {
         SCOPED_TRACE(
             ::testing::Message() << "WID=" << test_case.width << " DTN=" << test_case.detune
-            << " note=" << test_case.note
+                                 << " note=" << test_case.note
         );
 
         set(params.width, test_case.width);
@@ -145,7 +162,13 @@ TEST_F(VoiceTest, WidthPansNotesAcrossTheKeyboard)
 
 TEST_F(VoiceTest, EqualPowerPanningKeepsTheLevelAndClampsAtTheSides)
 {
-    struct PanCase { double pan; double width; double expected_left; double expected_right; };
+    struct PanCase
+    {
+            double pan;
+            double width;
+            double expected_left;
+            double expected_right;
+    };
 
     double const centre = std::sqrt(0.5);
 
@@ -153,7 +176,7 @@ TEST_F(VoiceTest, EqualPowerPanningKeepsTheLevelAndClampsAtTheSides)
         {0.0, 0.0, centre, centre},
         {-1.0, 0.0, 1.0, 0.0},
         {1.0, 0.0, 0.0, 1.0},
-        {-0.5, 1.0, 1.0, 0.0},      /* note 0 adds -1: clamped at the left */
+        {-0.5, 1.0, 1.0, 0.0}, /* note 0 adds -1: clamped at the left */
         {0.5, 0.0, std::cos(0.75 * 1.5707963267948966), std::sin(0.75 * 1.5707963267948966)},
     };
 
@@ -257,7 +280,12 @@ TEST_F(VoiceTest, TheReleaseLastsAsLongAsTheLongerOfTheVolumeAndAmplitudeEnvelop
 
 TEST_F(VoiceTest, PortamentoGlidesFromThePreviousNoteOrByItsDepth)
 {
-    struct GlideCase { double depth; int previous_note; double start_frequency; };
+    struct GlideCase
+    {
+            double depth;
+            int previous_note;
+            double start_frequency;
+    };
 
     GlideCase const cases[] = {
         {0.0, 57, 220.0},
@@ -307,12 +335,13 @@ TEST_F(VoiceTest, ResetSilencesAndTurnsTheVoiceOff)
 }
 
 
-
 /// One part of several voices on the given notes, sharing their parameter leaders.
 class Part
 {
     public:
-        explicit Part(std::vector<int> const& notes) : params("M"), placeholder("", 0.0, 0.0, 0.0)
+        explicit Part(std::vector<int> const& notes)
+            : params("M"),
+              placeholder("", 0.0, 0.0, 0.0)
         {
             for (int note = 0; note != 128; ++note) {
                 frequencies[note] = 440.0 * std::pow(2.0, ((double)note - 69.0) / 12.0);
@@ -325,8 +354,7 @@ class Part
             for (int const note : notes) {
                 voices.emplace_back(
                     new ModulatorVoice(
-                        frequencies, 128, params, &filter_1_cache, &filter_2_cache, nullptr,
-                        placeholder, placeholder, placeholder
+                        frequencies, 128, params, &filter_1_cache, &filter_2_cache, nullptr, placeholder, placeholder, placeholder
                     )
                 );
                 voices.back()->set_block_size(BLOCK_SIZE);

@@ -49,17 +49,17 @@ constexpr Byte SWEPT_CONTROLLERS[] = {1, 7, 74, 110};
 
 struct Scenario
 {
-    char const* name;
-    int32 block_size;
-    int32 sample_size;
-    bool is_active;
+        char const* name;
+        int32 block_size;
+        int32 sample_size;
+        bool is_active;
 
-    /*
+        /*
     Every this many blocks (0: never) the audio thread stops for a while, as a host that stops
     rendering without deactivating: setState then applies the state itself, and the audio
     thread comes back in the middle of it.
     */
-    long stall_every;
+        long stall_every;
 };
 
 
@@ -118,9 +118,9 @@ std::string format_ratio_line(char const* name, double const ratio)
 /* What the audio thread saw; checked by the main thread after it has joined. */
 struct AudioThreadReport
 {
-    std::atomic<long> blocks{0};
-    std::atomic<long> bad_samples{0};
-    std::atomic<long> bad_results{0};
+        std::atomic<long> blocks{0};
+        std::atomic<long> bad_samples{0};
+        std::atomic<long> bad_results{0};
 };
 
 
@@ -133,9 +133,9 @@ class AudioThread
     public:
         AudioThread(IAudioProcessor& processor, Scenario const& scenario, AudioThreadReport& report)
             : processor(processor),
-            scenario(scenario),
-            report(report),
-            output(scenario.block_size)
+              scenario(scenario),
+              report(report),
+              output(scenario.block_size)
         {
         }
 
@@ -242,8 +242,8 @@ class Instance
     public:
         Instance()
             : host(new HostApplication()),
-            processor(new Vst3Plugin::Processor()),
-            controller(new Vst3Plugin::Controller())
+              processor(new Vst3Plugin::Processor()),
+              controller(new Vst3Plugin::Controller())
         {
         }
 
@@ -330,8 +330,8 @@ class MainThread
     public:
         MainThread(Instance& instance, unsigned int const seed)
             : instance(instance),
-            synth(*instance.controller->get_synth()),
-            random(seed)
+              synth(*instance.controller->get_synth()),
+              random(seed)
         {
         }
 
@@ -519,7 +519,7 @@ TEST_P(HostThreads, EditorOnTheMainThreadRacesNothingOnTheAudioThread)
     ASSERT_TRUE(instance.start(scenario));
 
     QUIRN::HeadlessDisplay display(980, 600);
-    QUIRN::HeadlessImageLibrary images;  /* no bitmaps: nothing here looks at pixels */
+    QUIRN::HeadlessImageLibrary images; /* no bitmaps: nothing here looks at pixels */
     QUIRN::GUI* const gui = new QUIRN::GUI(
         &images, display.get_host_window(), instance.controller->get_synth(), true
     );

@@ -53,8 +53,7 @@ HWND create_frame_window(int const width, int const height)
     AdjustWindowRect(&frame, style, FALSE);
 
     return CreateWindowExA(
-        0, "QUIRNHostEditorFrame", "QUIRN", style, 0, 0, frame.right - frame.left,
-        frame.bottom - frame.top, nullptr, nullptr, GetModuleHandleA(nullptr), nullptr
+        0, "QUIRNHostEditorFrame", "QUIRN", style, 0, 0, frame.right - frame.left, frame.bottom - frame.top, nullptr, nullptr, GetModuleHandleA(nullptr), nullptr
     );
 }
 
@@ -130,12 +129,7 @@ bool photograph_editor(Instrument& instrument, Picture& picture, std::string& er
     }
 
     Steinberg::ViewRect size;
-    bool const has_size = (
-        view->isPlatformTypeSupported(Steinberg::kPlatformTypeHWND) == Steinberg::kResultTrue
-        && view->getSize(&size) == Steinberg::kResultTrue
-        && size.getWidth() > 0
-        && size.getHeight() > 0
-    );
+    bool const has_size = (view->isPlatformTypeSupported(Steinberg::kPlatformTypeHWND) == Steinberg::kResultTrue && view->getSize(&size) == Steinberg::kResultTrue && size.getWidth() > 0 && size.getHeight() > 0);
 
     if (!has_size) {
         view->release();
@@ -153,9 +147,7 @@ bool photograph_editor(Instrument& instrument, Picture& picture, std::string& er
         return false;
     }
 
-    bool const is_attached = (
-        view->attached(frame, Steinberg::kPlatformTypeHWND) == Steinberg::kResultOk
-    );
+    bool const is_attached = (view->attached(frame, Steinberg::kPlatformTypeHWND) == Steinberg::kResultOk);
 
     if (is_attached) {
         // The editor draws, and its timer refreshes every value once, within a few ticks.
@@ -227,10 +219,11 @@ void append32(std::vector<unsigned char>& bytes, std::uint32_t const value)
 
 
 void append_chunk(
-        std::vector<unsigned char>& file,
-        char const* const type,
-        std::vector<unsigned char> const& data
-) {
+    std::vector<unsigned char>& file,
+    char const* const type,
+    std::vector<unsigned char> const& data
+)
+{
     std::vector<unsigned char> body(type, type + 4);
     body.insert(body.end(), data.begin(), data.end());
 

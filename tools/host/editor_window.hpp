@@ -17,9 +17,9 @@ namespace Host
 /// A picture of 0xRRGGBB pixels, rows from the top.
 struct Picture
 {
-    int width = 0;
-    int height = 0;
-    std::vector<std::uint32_t> pixels;
+        int width = 0;
+        int height = 0;
+        std::vector<std::uint32_t> pixels;
 };
 
 

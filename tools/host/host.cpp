@@ -24,11 +24,11 @@ using namespace Steinberg;
 using namespace Steinberg::Vst;
 
 
-typedef IPluginFactory* (PLUGIN_API *GetFactoryFunction)();
-typedef bool (PLUGIN_API *ModuleEntryFunction)(void*);
-typedef bool (PLUGIN_API *ModuleExitFunction)();
-typedef bool (PLUGIN_API *InitDllFunction)();
-typedef bool (PLUGIN_API *ExitDllFunction)();
+typedef IPluginFactory*(PLUGIN_API* GetFactoryFunction)();
+typedef bool(PLUGIN_API* ModuleEntryFunction)(void*);
+typedef bool(PLUGIN_API* ModuleExitFunction)();
+typedef bool(PLUGIN_API* InitDllFunction)();
+typedef bool(PLUGIN_API* ExitDllFunction)();
 
 
 std::string bundle_binary_path(std::string const& bundle_path)
@@ -51,7 +51,9 @@ std::string bundle_binary_path(std::string const& bundle_path)
 
 /* Module */
 
-Module::Module() noexcept : handle(nullptr), plugin_factory(nullptr)
+Module::Module() noexcept
+    : handle(nullptr),
+      plugin_factory(nullptr)
 {
 }
 
@@ -183,10 +185,8 @@ EventList::EventList()
 }
 
 
-EventList::~EventList()
-{
-    FUNKNOWN_DTOR
-}
+EventList::~EventList(){
+    FUNKNOWN_DTOR}
 
 
 int32 PLUGIN_API EventList::getEventCount()
@@ -262,19 +262,15 @@ void EventList::add_poly_pressure(int32 sample_offset, int16 pitch, float pressu
 IMPLEMENT_FUNKNOWN_METHODS(ParamValueQueue, IParamValueQueue, IParamValueQueue::iid)
 
 
-ParamValueQueue::ParamValueQueue(ParamID id) : id(id)
-{
-    FUNKNOWN_CTOR
-}
+ParamValueQueue::ParamValueQueue(ParamID id)
+    : id(id){
+          FUNKNOWN_CTOR}
 
 
-ParamValueQueue::~ParamValueQueue()
-{
-    FUNKNOWN_DTOR
-}
+      ParamValueQueue::~ParamValueQueue(){FUNKNOWN_DTOR}
 
 
-ParamID PLUGIN_API ParamValueQueue::getParameterId()
+      ParamID PLUGIN_API ParamValueQueue::getParameterId()
 {
     return id;
 }
@@ -313,10 +309,8 @@ tresult PLUGIN_API ParamValueQueue::addPoint(int32 sample_offset, ParamValue val
 IMPLEMENT_FUNKNOWN_METHODS(ParameterChanges, IParameterChanges, IParameterChanges::iid)
 
 
-ParameterChanges::ParameterChanges()
-{
-    FUNKNOWN_CTOR
-}
+ParameterChanges::ParameterChanges(){
+    FUNKNOWN_CTOR}
 
 
 ParameterChanges::~ParameterChanges()
@@ -383,9 +377,9 @@ void ParameterChanges::add(ParamID id, int32 sample_offset, ParamValue value)
 
 OutputBuffers::OutputBuffers(int32 block_size)
     : left32((std::size_t)block_size, 0.0f),
-    right32((std::size_t)block_size, 0.0f),
-    left64((std::size_t)block_size, 0.0),
-    right64((std::size_t)block_size, 0.0)
+      right32((std::size_t)block_size, 0.0f),
+      left64((std::size_t)block_size, 0.0),
+      right64((std::size_t)block_size, 0.0)
 {
     channels32[0] = left32.data();
     channels32[1] = right32.data();
@@ -411,15 +405,15 @@ void OutputBuffers::bind(AudioBusBuffers& bus, int32 symbolic_sample_size)
 
 Instrument::Instrument()
     : host_application(nullptr),
-    processor_component(nullptr),
-    audio_processor(nullptr),
-    edit_controller(nullptr),
-    processor_connection(nullptr),
-    controller_connection(nullptr),
-    output_buffers(nullptr),
-    is_active(false),
-    is_processing(false),
-    symbolic_sample_size(kSample32)
+      processor_component(nullptr),
+      audio_processor(nullptr),
+      edit_controller(nullptr),
+      processor_connection(nullptr),
+      controller_connection(nullptr),
+      output_buffers(nullptr),
+      is_active(false),
+      is_processing(false),
+      symbolic_sample_size(kSample32)
 {
 }
 
@@ -452,8 +446,7 @@ bool Instrument::create(Module const& module)
         PClassInfo info;
 
         if (
-                factory->getClassInfo(i, &info) == kResultOk
-                && std::strcmp(info.category, kVstAudioEffectClass) == 0
+            factory->getClassInfo(i, &info) == kResultOk && std::strcmp(info.category, kVstAudioEffectClass) == 0
         ) {
             std::memcpy(processor_class_id, info.cid, sizeof(TUID));
             found = true;
@@ -518,7 +511,7 @@ bool Instrument::create(Module const& module)
     }
 
     if (
-            processor_component->queryInterface(IConnectionPoint::iid, &object) == kResultOk
+        processor_component->queryInterface(IConnectionPoint::iid, &object) == kResultOk
     ) {
         processor_connection = (IConnectionPoint*)object;
     }
@@ -741,11 +734,12 @@ static void put_u32(std::FILE* file, std::uint32_t value)
 
 
 bool write_wav(
-        std::string const& path,
-        std::vector<float> const& left,
-        std::vector<float> const& right,
-        std::uint32_t sample_rate
-) {
+    std::string const& path,
+    std::vector<float> const& left,
+    std::vector<float> const& right,
+    std::uint32_t sample_rate
+)
+{
     std::FILE* const file = std::fopen(path.c_str(), "wb");
 
     if (file == nullptr) {
@@ -761,7 +755,7 @@ bool write_wav(
     std::fwrite("WAVE", 1, 4, file);
     std::fwrite("fmt ", 1, 4, file);
     put_u32(file, 18);
-    put_u16(file, 3);                   /* IEEE floating point */
+    put_u16(file, 3); /* IEEE floating point */
     put_u16(file, 2);
     put_u32(file, sample_rate);
     put_u32(file, sample_rate * 2 * 4);

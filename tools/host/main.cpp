@@ -36,21 +36,23 @@ namespace
 
 struct ScoreEvent
 {
-    enum Kind { NOTE_ON, NOTE_OFF, PARAMETER };
+        enum Kind { NOTE_ON,
+                    NOTE_OFF,
+                    PARAMETER };
 
-    double time;
-    Kind kind;
-    int number;
-    double value;
+        double time;
+        Kind kind;
+        int number;
+        double value;
 };
 
 
 struct Score
 {
-    double sample_rate = 44100.0;
-    int block_size = 256;
-    double end = -1.0;
-    std::vector<ScoreEvent> events;
+        double sample_rate = 44100.0;
+        int block_size = 256;
+        double end = -1.0;
+        std::vector<ScoreEvent> events;
 };
 
 
@@ -200,11 +202,12 @@ int info(std::string const& bundle)
 
 /// Loads the bundle and creates its instrument, with the patch if one is given; says what failed.
 bool create_instrument(
-        std::string const& bundle,
-        std::string const& patch_path,
-        QUIRN::Host::Module& module,
-        QUIRN::Host::Instrument& instrument
-) {
+    std::string const& bundle,
+    std::string const& patch_path,
+    QUIRN::Host::Module& module,
+    QUIRN::Host::Instrument& instrument
+)
+{
     if (!module.load(bundle)) {
         std::fprintf(stderr, "%s\n", module.error().c_str());
 
@@ -232,11 +235,12 @@ bool create_instrument(
 
 
 int render(
-        std::string const& bundle,
-        std::string const& score_path,
-        std::string const& output_path,
-        std::string const& patch_path
-) {
+    std::string const& bundle,
+    std::string const& score_path,
+    std::string const& output_path,
+    std::string const& patch_path
+)
+{
     std::string score_text;
     Score score;
 
@@ -277,8 +281,7 @@ int render(
         changes.clear();
 
         while (
-                next_event != score.events.size()
-                && score.events[next_event].time * score.sample_rate < block_end
+            next_event != score.events.size() && score.events[next_event].time * score.sample_rate < block_end
         ) {
             ScoreEvent const& event = score.events[next_event++];
             int32 const offset = std::max(
@@ -336,10 +339,11 @@ int render(
 
 
 int photograph_editor(
-        std::string const& bundle,
-        std::string const& output_path,
-        std::string const& patch_path
-) {
+    std::string const& bundle,
+    std::string const& output_path,
+    std::string const& patch_path
+)
+{
     QUIRN::Host::Module module;
     QUIRN::Host::Instrument instrument;
 
