@@ -728,9 +728,9 @@ void Vst3Plugin::Processor::restore_exact_defaults(std::vector<Synth::Message>& 
     std::vector<Number> const& defaults_as_written = written_defaults(synth);
 
     for (Synth::Message& message : messages) {
-        if (
-            message.type == Synth::SET_PARAM && (unsigned int)message.param_id < (unsigned int)Synth::PARAM_ID_COUNT && message.number_param == defaults_as_written[(std::size_t)message.param_id]
-        ) {
+        bool const sets_a_known_param = message.type == Synth::SET_PARAM && (unsigned int)message.param_id < (unsigned int)Synth::PARAM_ID_COUNT;
+
+        if (sets_a_known_param && message.number_param == defaults_as_written[message.param_id]) {
             message.number_param = synth.get_param_default_ratio(message.param_id);
         }
     }
@@ -793,7 +793,7 @@ void Vst3Plugin::Processor::apply_pending_state() noexcept
     /* The levels go before the patch, whose bound parameters take their controllers' levels. */
     if (has_pending_levels) {
         for (std::size_t index = 0; index != PluginState::HostLevels::COUNT; ++index) {
-            if (PluginState::HostLevels::index_of(PluginState::HostLevels::param_id_of(index)) == index) {
+            if (PluginState::HostLevels::is_host_parameter(index)) {
                 apply_level(index, pending_levels.levels[index]);
             }
         }

@@ -48,6 +48,12 @@ std::string read_text(IBStream& stream, std::size_t const max_size)
 }
 
 
+bool HostLevels::is_host_parameter(std::size_t const index) noexcept
+{
+    return index < COUNT && index_of(param_id_of(index)) == index;
+}
+
+
 std::size_t HostLevels::index_of(Vst::ParamID const id) noexcept
 {
     if (id == Vst3Plugin::Controller::PITCH_WHEEL_PARAM_ID) {
@@ -176,7 +182,7 @@ bool HostLevels::parse_line(std::string const& line, std::size_t& index, Number&
     std::string const value = trimmed(line.substr(equal_sign + 1));
 
     for (index = 0; index != COUNT; ++index) {
-        if (index_of(param_id_of(index)) == index && line_name(index) == name) {
+        if (is_host_parameter(index) && line_name(index) == name) {
             break;
         }
     }

@@ -41,6 +41,9 @@ class HostLevels
 
         static Steinberg::Vst::ParamID param_id_of(std::size_t const index) noexcept;
 
+        /// Whether the index belongs to a host parameter (not every controller number has one).
+        static bool is_host_parameter(std::size_t const index) noexcept;
+
         HostLevels() noexcept;
 
         /// Appends the "[levels]" section, unless no level is set.
